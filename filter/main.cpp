@@ -1,0 +1,3 @@
+#include "job_driver.h"
+
+int main() { return 0; }

@@ -1,0 +1,15 @@
+// The 1796-byte PWG Raster page header and blank-page skipping.
+#pragma once
+
+#include <cstdint>
+
+#include "job_driver.h"
+
+inline constexpr int kPwgHeaderSize = 1796;
+
+// Page start: blank test, then the page header. Returns 0.
+int16_t WritePageHeader(JobSettings* pJob, PageState* pState);
+
+// 1 when VXSkipBlank is ON and the page in the band buffer is all 0xFF;
+// sets or clears kPageFlagBlank.
+int16_t IsBlankPage(JobSettings* pJob, PageState* pState);
