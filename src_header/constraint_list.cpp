@@ -1,11 +1,11 @@
 // The constraint list: texts of brace lists joined by '*', two built in and
 // up to 98 added at run time, and the matching of a value against a list.
 #undef NDEBUG  // the list's assertions guard programming errors in every build
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -59,7 +59,8 @@ void AddConstraint(const char* pszConstraint, RcInfo* pRcInfo) {
   }
   const char* pszLastBrace = std::strrchr(pszConstraint, '}');
   if (pszLastBrace == nullptr) return;
-  std::string_view svText(pszConstraint, static_cast<std::size_t>(pszLastBrace - pszConstraint) + 1);
+  std::string_view svText(pszConstraint,
+                          static_cast<std::size_t>(pszLastBrace - pszConstraint) + 1);
 
   if (IsInUse(svText, pRcInfo)) {
     DebugTrace("The constraint is already Added: %s\n", pszConstraint);
@@ -103,8 +104,8 @@ int FreeConstraint(RcInfo* pRcInfo) {
   assert(pRcInfo);
   assert(pRcInfo->ppszConstraints);
   int nFixed = pRcInfo->nFixedConstraintCount;
-  int nCount = pRcInfo->nConstraintCount < kMaxConstraints ? pRcInfo->nConstraintCount
-                                                           : kMaxConstraints;
+  int nCount =
+      pRcInfo->nConstraintCount < kMaxConstraints ? pRcInfo->nConstraintCount : kMaxConstraints;
   for (int i = nCount - 1; i >= nFixed && i >= 0; --i) {
     std::free(const_cast<char*>(pRcInfo->ppszConstraints[i]));
     pRcInfo->ppszConstraints[i] = nullptr;

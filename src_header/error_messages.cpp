@@ -42,7 +42,8 @@ const ErrorMessage* FindErrorMessage(int nType) {
 int PrintErrorMessage(int nType, const char* pszName) {
   const ErrorMessage* pMessage = FindErrorMessage(nType);
   if (pMessage == nullptr) return nType;  // 0, 13, 14 and unknown codes are silent
-  if (pMessage->pszNameForm != nullptr && (pszName != nullptr || pMessage->pszPlainForm == nullptr)) {
+  if (pMessage->pszNameForm != nullptr &&
+      (pszName != nullptr || pMessage->pszPlainForm == nullptr)) {
     // Codes 6 to 8 are always raised with a name; an empty one keeps the text intact.
     std::fprintf(stderr, pMessage->pszNameForm, pszName != nullptr ? pszName : "");
   } else {
@@ -51,4 +52,6 @@ int PrintErrorMessage(int nType, const char* pszName) {
   return nType;
 }
 
-int DebugTrace(const char* /*pszFormat*/, ...) { return 0; }
+int DebugTrace(const char* /*pszFormat*/, ...) {
+  return 0;
+}

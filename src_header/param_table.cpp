@@ -14,17 +14,46 @@ namespace {
 // ---- Items of the list parameters (label, value, inner value) ------------
 
 constexpr const char* kMediaTypeLabels[] = {
-    "Plain Paper",        "Thin Paper",         "Thick Paper",       "Thicker Paper",
-    "Bond Paper",         "Recycled Paper",     "Envelopes",         "Env.Thin",
-    "Env.Thick",          "PostCard",           "Label",             "Glossy Paper",
-    "Inkjet Paper",       "Inkjet HagakiUra",   "Glossy HagakiUra",  "Plain HagakiUra",
-    "Inkjet HagakiAtena", "Glossy HagakiAtena", "Plain HagakiAtena",
+    "Plain Paper",
+    "Thin Paper",
+    "Thick Paper",
+    "Thicker Paper",
+    "Bond Paper",
+    "Recycled Paper",
+    "Envelopes",
+    "Env.Thin",
+    "Env.Thick",
+    "PostCard",
+    "Label",
+    "Glossy Paper",
+    "Inkjet Paper",
+    "Inkjet HagakiUra",
+    "Glossy HagakiUra",
+    "Plain HagakiUra",
+    "Inkjet HagakiAtena",
+    "Glossy HagakiAtena",
+    "Plain HagakiAtena",
 };
 constexpr const char* kMediaTypeValues[] = {
-    "Plain",        "Thin",         "Thick",           "Thicker",        "BOND",
-    "Recycled",     "Env",          "EnvThin",         "EnvThick",       "PostCard",
-    "Label",        "Glossy",       "Inkjet",          "IJHagakiCom",    "GlossyHagakiCom",
-    "PlainHagakiCom", "IJHagakiAddr", "GlossyHagakiAddr", "PlainHagakiAddr",
+    "Plain",
+    "Thin",
+    "Thick",
+    "Thicker",
+    "BOND",
+    "Recycled",
+    "Env",
+    "EnvThin",
+    "EnvThick",
+    "PostCard",
+    "Label",
+    "Glossy",
+    "Inkjet",
+    "IJHagakiCom",
+    "GlossyHagakiCom",
+    "PlainHagakiCom",
+    "IJHagakiAddr",
+    "GlossyHagakiAddr",
+    "PlainHagakiAddr",
 };
 constexpr int16_t kMediaTypeInner[] = {0,  1,  2,  3,  6,  5,  7,  8,  9, 10,
                                        11, 12, 13, 14, 15, 16, 17, 18, 19};
@@ -121,12 +150,12 @@ constexpr const char* kPageSizeValues[] = {
     "IndianLegal",
 };
 constexpr int16_t kPageSizeInner[] = {
-    8,   8,   12,  3,   3,  9,  9,  1,  1,   5,  7,  11, 70, 70, 13,
-    34,  69,  265, 265, 266, 266, 272, 272, 273, 273, 43, 43, 82, 27, 28,
-    20,  37,  295, 14,  43, 91, 73, 80, 306, 74, 77, 78, 79,
+    8,  8,  12,  3,   3,   9,   9,   1,   1,   5,   7,  11, 70, 70, 13,
+    34, 69, 265, 265, 266, 266, 272, 272, 273, 273, 43, 43, 82, 27, 28,
+    20, 37, 295, 14,  43,  91,  73,  80,  306, 74,  77, 78, 79,
 };
 
-constexpr const char* kInputSlotLabels[] = {"Auto Select", "Tray 1", "Tray 2", "Tray 3",
+constexpr const char* kInputSlotLabels[] = {"Auto Select", "Tray 1", "Tray 2",  "Tray 3",
                                             "Tray 4",      "Tray 5", "MP Tray", "Manual"};
 constexpr const char* kInputSlotValues[] = {"AutoSelect", "Tray1", "Tray2",  "Tray3",
                                             "Tray4",      "Tray5", "MPTray", "Manual"};
@@ -145,8 +174,7 @@ constexpr int16_t kMonoColorInner[] = {2, 1, 0};
 constexpr const char* kColorMatchingTexts[] = {"Auto", "Normal", "Vivid", "None"};
 constexpr int16_t kColorMatchingInner[] = {3, 1, 2, 0};
 
-constexpr const char* kImproveOutputLabels[] = {"off", "Reduce Paper Curl",
-                                                "Improve Toner Fixing"};
+constexpr const char* kImproveOutputLabels[] = {"off", "Reduce Paper Curl", "Improve Toner Fixing"};
 constexpr const char* kImproveOutputValues[] = {"OFF", "VXLessPaperCurl", "VXFixIntensity"};
 constexpr int16_t kImproveOutputInner[] = {0, 1, 2};
 
@@ -215,8 +243,7 @@ constexpr std::array<Param, kParamCount> kDefaultParams = {
     NumericParam("GreenKey", "-green", 0),
     NumericParam("BlueKey", "-blue", 0),
     NumericParam("Saturation", "-satu", 0),
-    ListParam("VXDuplex", "-duplex", kDuplexLabels, kDuplexValues, kDuplexInner, 0,
-              Enabled::kNone),
+    ListParam("VXDuplex", "-duplex", kDuplexLabels, kDuplexValues, kDuplexInner, 0, Enabled::kNone),
     ListParam("VXSkipBlank", "-sb", kOnOffTexts, kOnOffTexts, kOnOffInner, 0, Enabled::kAll),
     ListParam("Language", nullptr, kLanguageLabels, kLanguageValues, kLanguageInner, 0,
               Enabled::kAll),
@@ -227,9 +254,10 @@ static_assert(std::size(kMediaTypeLabels) == 19 && std::size(kPageSizeLabels) ==
 
 // Type code of every parameter, by index.
 constexpr std::array<ParamType, kParamCount> kParamTypes = {
-    kTypeList, kTypeList, kTypeList, kTypeList, kTypeNumeric, kTypeList,    kTypeList,   kTypeList,
-    kTypeList, kTypeList, kTypeList, kTypeList, kTypeList,    kTypeNumeric, kTypeNumeric,
-    kTypeNumeric, kTypeNumeric, kTypeNumeric, kTypeNumeric, kTypeList, kTypeOther, kTypeFixedList,
+    kTypeList,    kTypeList,    kTypeList,    kTypeList,      kTypeNumeric, kTypeList,
+    kTypeList,    kTypeList,    kTypeList,    kTypeList,      kTypeList,    kTypeList,
+    kTypeList,    kTypeNumeric, kTypeNumeric, kTypeNumeric,   kTypeNumeric, kTypeNumeric,
+    kTypeNumeric, kTypeList,    kTypeOther,   kTypeFixedList,
 };
 
 // ---- Constraint list -----------------------------------------------------
@@ -245,12 +273,19 @@ constexpr const char kBuiltinConstraint1[] =
 
 std::array<Param, kParamCount> g_aParams = kDefaultParams;
 const char* g_apszConstraints[kMaxConstraints] = {kBuiltinConstraint0, kBuiltinConstraint1};
-RcInfo g_stRcInfo = {"", "", kParamCount, g_aParams.data(), kFixedConstraintCount,
-                     kFixedConstraintCount, g_apszConstraints};
+RcInfo g_stRcInfo = {"",
+                     "",
+                     kParamCount,
+                     g_aParams.data(),
+                     kFixedConstraintCount,
+                     kFixedConstraintCount,
+                     g_apszConstraints};
 
 }  // namespace
 
-RcInfo* GetProgramRcInfo() { return &g_stRcInfo; }
+RcInfo* GetProgramRcInfo() {
+  return &g_stRcInfo;
+}
 
 void ResetRcInfo(RcInfo* pRcInfo) {
   assert(pRcInfo);

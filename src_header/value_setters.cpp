@@ -53,7 +53,7 @@ int SetNumericalParam(int nIndex, const char* pszValue, RcInfo* pRcInfo, int nCh
   } else {
     stParam.nValue = static_cast<int16_t>(nNumber);  // the low 16 bits
   }
-  DebugTrace("SetNumericalParam: check(%d) index(%d) val(%d) min(%d) max(%d) nResult(%d)\n",
-             nCheck, nIndex, nNumber, stParam.nMin, stParam.nMax, nResult);
+  DebugTrace("SetNumericalParam: check(%d) index(%d) val(%d) min(%d) max(%d) nResult(%d)\n", nCheck,
+             nIndex, nNumber, stParam.nMin, stParam.nMax, nResult);
   return nResult;
 }
