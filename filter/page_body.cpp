@@ -1,1 +1,171 @@
-#include "job_driver.h"
+// The page body: takes the page's lines from the band buffer (bottom up and
+// right to left when the page is turned), converts them to grey for mono
+// jobs, encodes them and merges runs of identical lines into one encoded line
+// with a repeat count of up to 256.
+#include "page_body.h"
+
+#include <cassert>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "line_encoder.h"
+#include "pjl_framing.h"
+
+namespace {
+
+constexpr int16_t kDuplexLongEdge = 2;
+constexpr int16_t kPaperEnvChou3 = 73;
+constexpr int16_t kPaperEnvChou4 = 80;
+constexpr size_t kRgbBytes = 3;
+// A pending line's repeat byte at which the next identical line closes the
+// group: it becomes 255 (256 lines) and is written at once.
+constexpr unsigned char kLastRepeatBeforeFull = 254;
+
+// Back sides of long-edge duplex jobs (an even count of headers written, the
+// current page's included) and the two Chou envelopes are printed turned by
+// 180 degrees.
+bool IsReversedPage(const PrintSettings& stSettings, const PageState& stState) {
+  if (stSettings.nPaperSize == kPaperEnvChou3 || stSettings.nPaperSize == kPaperEnvChou4) {
+    return true;
+  }
+  return stSettings.nDuplex == kDuplexLongEdge && stState.pPageWork->nPagesWritten % 2 == 0;
+}
+
+// Copies nPixels RGB pixels in reverse order, each pixel's bytes kept in order.
+void ReversePixels(unsigned char* pOut, const unsigned char* pIn, size_t nPixels) {
+  const unsigned char* pSrc = pIn + kRgbBytes * nPixels;
+  for (size_t i = 0; i < nPixels; ++i, pOut += kRgbBytes) {
+    pSrc -= kRgbBytes;
+    pOut[0] = pSrc[0];
+    pOut[1] = pSrc[1];
+    pOut[2] = pSrc[2];
+  }
+}
+
+std::unique_ptr<unsigned char[]> AllocBytes(size_t nSize) {
+  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[nSize]);
+}
+
+// Writes one page body. The work areas are sized from the page and allocated
+// once per page; nothing is allocated per line.
+class PageBodyWriter {
+ public:
+  PageBodyWriter(size_t nWidth, bool bGray, bool bReversed)
+      : m_nWidth(nWidth), m_bGray(bGray), m_bReversed(bReversed) {
+    m_stEncoder.nLineRepeat = 1;
+    m_stEncoder.nBytesPerPixel = bGray ? 1 : kRgbBytes;
+    m_stEncoder.nLineBytes = static_cast<uint32_t>(nWidth * m_stEncoder.nBytesPerPixel);
+  }
+  ~PageBodyWriter() { FreeLineEncoder(&m_stEncoder); }
+  PageBodyWriter(const PageBodyWriter&) = delete;
+  PageBodyWriter& operator=(const PageBodyWriter&) = delete;
+
+  // Allocates the line store and the reversed and grey lines this page needs.
+  bool Allocate() {
+    // An encoded line never exceeds its repeat byte, its pixel bytes and one
+    // control byte per pixel.
+    m_nStoreSize = 1 + m_stEncoder.nLineBytes + m_nWidth;
+    m_pStore = AllocBytes(m_nStoreSize);
+    if (m_bReversed) m_pReversed = AllocBytes(kRgbBytes * m_nWidth);
+    if (m_bGray) m_pGray = AllocBytes(m_nWidth);
+    return m_pStore && (!m_bReversed || m_pReversed) && (!m_bGray || m_pGray);
+  }
+
+  // Encodes one RGB line and merges it into the pending group. False when the
+  // page body has to stop (encoder out of memory or a failed write).
+  bool AddLine(const unsigned char* pRgbLine) {
+    const unsigned char* pLine = pRgbLine;
+    if (m_bReversed) {
+      ReversePixels(m_pReversed.get(), pLine, m_nWidth);
+      pLine = m_pReversed.get();
+    }
+    if (m_bGray) {
+      RgbToGray(m_pGray.get(), pLine, static_cast<int16_t>(m_nWidth));
+      pLine = m_pGray.get();
+    }
+    const int64_t nEncoded = EncodeLine(&m_stEncoder, pLine);
+    if (nEncoded < 0 || static_cast<uint64_t>(nEncoded) > m_nStoreSize) return false;
+    return MergeLine(m_stEncoder.pOutput, static_cast<size_t>(nEncoded));
+  }
+
+  // Writes the pending line, if any. False when the write failed.
+  bool Finish() {
+    if (m_nPendingLength == 0) return true;
+    const bool bWritten = WriteOutput(m_pStore.get(), m_nPendingLength) != 0;
+    m_nPendingLength = 0;
+    return bWritten;
+  }
+
+ private:
+  bool MergeLine(const unsigned char* pEncoded, size_t nLength) {
+    if (m_nPendingLength == 0) {
+      Keep(pEncoded, nLength);
+      return true;
+    }
+    if (IsSameAsPending(pEncoded, nLength)) {
+      if (m_pStore[0] != kLastRepeatBeforeFull) {
+        ++m_pStore[0];
+        return true;
+      }
+      m_pStore[0] = 255;
+      return Finish();
+    }
+    if (!Finish()) return false;
+    Keep(pEncoded, nLength);
+    return true;
+  }
+
+  // Same length and the same bytes after the repeat byte.
+  bool IsSameAsPending(const unsigned char* pEncoded, size_t nLength) const {
+    return nLength == m_nPendingLength && memcmp(m_pStore.get() + 1, pEncoded + 1, nLength - 1) == 0;
+  }
+
+  void Keep(const unsigned char* pEncoded, size_t nLength) {
+    memcpy(m_pStore.get(), pEncoded, nLength);
+    m_nPendingLength = nLength;
+  }
+
+  const size_t m_nWidth;
+  const bool m_bGray;
+  const bool m_bReversed;
+  LineEncoder m_stEncoder{};
+  std::unique_ptr<unsigned char[]> m_pStore;
+  std::unique_ptr<unsigned char[]> m_pReversed;
+  std::unique_ptr<unsigned char[]> m_pGray;
+  size_t m_nStoreSize = 0;
+  size_t m_nPendingLength = 0;  // 0: no line pending (an encoded line has at least 1 byte)
+};
+
+// True when the band buffer holds nLines lines of nStride bytes.
+bool BandHoldsPage(int64_t nLines, size_t nStride) {
+  if (nStride == 0) return true;
+  return pBandBuffer != nullptr && nBandBufferSize >= 0 &&
+         static_cast<uint64_t>(nBandBufferSize) / nStride >= static_cast<uint64_t>(nLines);
+}
+
+}  // namespace
+
+int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
+  assert(pState && pState->pPageWork);
+  if ((pState->nPageFlags & kPageFlagBlank) != 0) return 0;
+  const PrintSettings& stSettings = pJob->stSettings;
+  const int32_t nWidth = stSettings.nPixelWidth;
+  const int32_t nHeight = stSettings.nPixelHeight;
+  if (nWidth < 0 || nHeight <= 0) return 0;
+  const size_t nStride = kRgbBytes * static_cast<size_t>(nWidth);
+  if (!BandHoldsPage(nHeight, nStride)) return 0;
+
+  const bool bReversed = IsReversedPage(stSettings, *pState);
+  PageBodyWriter writer(static_cast<size_t>(nWidth), stSettings.nColorMode == 0, bReversed);
+  if (!writer.Allocate()) return 0;
+
+  for (int32_t n = 0; n < nHeight; ++n) {
+    // A cancelled job sends nothing more of the page: the cancel sequence follows.
+    if (g_nCancelRequested) return 0;
+    const int32_t nLine = bReversed ? nHeight - 1 - n : n;
+    if (!writer.AddLine(pBandBuffer + static_cast<size_t>(nLine) * nStride)) return 0;
+  }
+  writer.Finish();
+  return 0;
+}
