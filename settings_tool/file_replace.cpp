@@ -1,0 +1,151 @@
+#include "file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Owns a descriptor; Close() reports the result of closing it.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int nFd) : nFd_(nFd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (nFd_ >= 0) ::close(nFd_);
+  }
+  int Get() const { return nFd_; }
+  bool Valid() const { return nFd_ >= 0; }
+  bool Close() {
+    const int nFd = nFd_;
+    nFd_ = -1;
+    return ::close(nFd) == 0;
+  }
+
+ private:
+  int nFd_;
+};
+
+// Removes a file on scope exit unless Keep() was called.
+class RemoveUnlessKept {
+ public:
+  explicit RemoveUnlessKept(std::string strPath) : strPath_(std::move(strPath)) {}
+  RemoveUnlessKept(const RemoveUnlessKept&) = delete;
+  RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
+  ~RemoveUnlessKept() {
+    if (!bKept_) ::unlink(strPath_.c_str());
+  }
+  void Keep() { bKept_ = true; }
+
+ private:
+  std::string strPath_;
+  bool bKept_ = false;
+};
+
+bool WriteAll(int nFd, const char* pData, size_t nSize) {
+  while (nSize > 0) {
+    const ssize_t nWritten = ::write(nFd, pData, nSize);
+    if (nWritten < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    pData += nWritten;
+    nSize -= static_cast<size_t>(nWritten);
+  }
+  return true;
+}
+
+// Copies the open file nFrom to nTo to its end.
+bool CopyContents(int nFrom, int nTo) {
+  char aBuffer[8192];
+  for (;;) {
+    const ssize_t nRead = ::read(nFrom, aBuffer, sizeof aBuffer);
+    if (nRead == 0) return true;
+    if (nRead < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!WriteAll(nTo, aBuffer, static_cast<size_t>(nRead))) return false;
+  }
+}
+
+bool CopyFile(const char* pszFrom, const char* pszTo) {
+  UniqueFd fdFrom(::open(pszFrom, O_RDONLY | O_CLOEXEC));
+  struct stat stInfo;
+  if (!fdFrom.Valid() || ::fstat(fdFrom.Get(), &stInfo) != 0) return false;
+  UniqueFd fdTo(::open(pszTo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fdTo.Valid()) return false;
+  RemoveUnlessKept removeCopy(pszTo);
+  if (!CopyContents(fdFrom.Get(), fdTo.Get())) return false;
+  if (::fchmod(fdTo.Get(), stInfo.st_mode & 07777) != 0 || !fdTo.Close()) return false;
+  removeCopy.Keep();
+  return true;
+}
+
+// Creates "<path>.XXXXXX" with six random letters, exclusively and without
+// following links, the way mkstemp does, but with mode nMode.
+UniqueFd CreateTempBeside(const std::string& strPath, mode_t nMode, std::string* pstrTemp) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kAttempts = 100;
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+  for (int nAttempt = 0; nAttempt < kAttempts; ++nAttempt) {
+    std::string strTemp = strPath + ".";
+    for (int n = 0; n < 6; ++n) strTemp += kLetters[pick(device)];
+    const int nFd =
+        ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
+    if (nFd >= 0) {
+      *pstrTemp = std::move(strTemp);
+      return UniqueFd(nFd);
+    }
+    if (errno != EEXIST) break;
+  }
+  return UniqueFd(-1);
+}
+
+std::string DirectoryOf(const std::string& strPath) {
+  const size_t nSlash = strPath.rfind('/');
+  if (nSlash == std::string::npos) return ".";
+  if (nSlash == 0) return "/";
+  return strPath.substr(0, nSlash);
+}
+
+// Makes a finished rename durable; a directory that cannot be flushed (some
+// file systems refuse) does not undo the replacement.
+void SyncDirectory(const std::string& strDir) {
+  UniqueFd fdDir(::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fdDir.Valid()) ::fsync(fdDir.Get());
+}
+
+}  // namespace
+
+bool MakeBackup(const char* pszPath, const char* pszBackup) {
+  if (::unlink(pszBackup) != 0 && errno != ENOENT) return false;
+  if (::link(pszPath, pszBackup) == 0) return true;
+  return CopyFile(pszPath, pszBackup);
+}
+
+bool ReplaceFileContents(const char* pszPath, const std::string& strContents, mode_t nMode) {
+  std::string strTemp;
+  UniqueFd fdTemp = CreateTempBeside(pszPath, nMode, &strTemp);
+  if (!fdTemp.Valid()) return false;
+  RemoveUnlessKept removeTemp(strTemp);
+
+  if (!WriteAll(fdTemp.Get(), strContents.data(), strContents.size())) return false;
+  // The creation mask may have taken bits away; a file system that cannot
+  // set them keeps what it gave.
+  ::fchmod(fdTemp.Get(), nMode);
+  if (::fsync(fdTemp.Get()) != 0 || !fdTemp.Close()) return false;
+  if (::rename(strTemp.c_str(), pszPath) != 0) return false;
+  removeTemp.Keep();
+  SyncDirectory(DirectoryOf(pszPath));
+  return true;
+}
