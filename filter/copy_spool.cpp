@@ -1,1 +1,86 @@
+// The copy spool file: creation in TMPDIR, band writes and reads, removal.
+#include "copy_spool.h"
+
+#include <fcntl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 #include "job_driver.h"
+#include "page_input.h"
+
+namespace {
+
+constexpr int kCreateAttempts = 1000;
+constexpr char kDefaultTempDir[] = "/tmp";
+// Largest request handed to one read() or write() call.
+constexpr int64_t kMaxTransfer = 1 << 30;
+
+}  // namespace
+
+int CreateTempFile(char* pszPath, int nSize) {
+  if (pszPath == nullptr || nSize < 2) return -1;
+  const char* pszDir = std::getenv("TMPDIR");
+  if (pszDir == nullptr) pszDir = kDefaultTempDir;
+
+  for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
+    timeval stNow{};
+    gettimeofday(&stNow, nullptr);
+    // A path that does not fit is refused rather than cut: a cut path could
+    // name a file in another directory.
+    const int nLength = std::snprintf(pszPath, static_cast<size_t>(nSize - 1), "%s/%08lx%05lx",
+                                      pszDir, static_cast<unsigned long>(stNow.tv_sec),
+                                      static_cast<unsigned long>(stNow.tv_usec));
+    if (nLength < 0 || nLength >= nSize - 1) {
+      pszPath[0] = '\0';
+      return -1;
+    }
+    const int nFd = open(pszPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (nFd >= 0) return nFd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool WriteSpoolBand(const unsigned char* pBand, int64_t nSize) {
+  int64_t nDone = 0;
+  while (nDone < nSize) {
+    const size_t nAsk = static_cast<size_t>(std::min(nSize - nDone, kMaxTransfer));
+    const ssize_t nWritten = write(nTempFd, pBand + nDone, nAsk);
+    if (nWritten > 0) {
+      nDone += nWritten;
+    } else if (nWritten < 0 && errno == EINTR && !g_nCancelRequested) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int ReadSpoolBand(unsigned char* pBand, int64_t nSize) {
+  int64_t nDone = 0;
+  while (nDone < nSize) {
+    const size_t nAsk = static_cast<size_t>(std::min(nSize - nDone, kMaxTransfer));
+    const ssize_t nRead = read(nTempFd, pBand + nDone, nAsk);
+    if (nRead > 0) {
+      nDone += nRead;
+    } else if (nRead < 0 && (errno == EINTR || errno == EAGAIN) && !g_nCancelRequested) {
+      continue;
+    } else {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void DropSpoolFile() {
+  if (nTempFd < 0) return;
+  close(nTempFd);
+  std::remove(szTempPath);
+  nTempFd = -1;
+}

@@ -16,9 +16,9 @@ inline constexpr uint16_t kPageFlagBlank = 0x0001;
 
 // The per-job page state, passed with the job record to every operation.
 struct PageState {
-  int16_t nBandHeight;     // lines per band; the job start sets the page height
-  PageWork* pPageWork;     // the page work record
-  uint16_t nPageFlags;     // kPageFlagBlank
+  int16_t nBandHeight;  // lines per band; the job start sets the page height
+  PageWork* pPageWork;  // the page work record
+  uint16_t nPageFlags;  // kPageFlagBlank
 };
 
 // The model family's operations. Each returns a 16-bit status, 0 = success.
@@ -38,23 +38,52 @@ inline constexpr int nModelFamily = 5;
 extern PrinterOps g_stPrinterOps;
 
 // Driver state shared with the page reader (one set per process).
-extern unsigned char* pBandBuffer;   // band being read, or nullptr
-extern int64_t nBandBufferSize;      // its size in bytes
-extern int nTempFd;                  // copy spool descriptor, -1 = none
-extern char szTempPath[1024];        // copy spool path
-extern int nCopyTotal;               // times each page is emitted
-extern int nCopyIndex;               // 0-based copy being emitted
+extern unsigned char* pBandBuffer;  // band being read, or nullptr
+extern int64_t nBandBufferSize;     // its size in bytes
+extern int nTempFd;                 // copy spool descriptor, -1 = none
+extern char szTempPath[1024];       // copy spool path
+extern int nCopyTotal;              // times each page is emitted
+extern int nCopyIndex;              // 0-based copy being emitted
 
 // Set (async-signal-safely) when a termination request arrives inside a page
 // copy; the job loop and the page reader act on it at their next safe point.
 extern volatile sig_atomic_t g_nCancelRequested;
 
+// Read end of the pipe that OnSigterm writes one byte to, so that a reader
+// waiting in poll() wakes up; -1 before the first page copy.
+int GetCancelWakeFd();
+
+// Reads the command line into the job record (opens the input file). 0, or
+// error code 1 or 2 with its message printed.
 int ParseArguments(int argc, char** argv, JobSettings* pJob);
+
+// Reads the settings file into the program's table and fills the job record.
+// 0, or the error code of the settings or paper files (message printed).
 int LoadJobSettings(JobSettings* pJob);
+
+// The job and copy loop: every page of the input, every copy, the job end.
+// 0 for a job written (also a cancelled or early ended one), 1 when there was
+// nothing to print or the job could not be set up.
 int16_t RunJob(JobSettings* pJob);
+
+// Fills g_stPrinterOps for nModelFamily: 0, or 1 for a family without a table.
 int16_t SetPrinterOps();
+
+// Sets every slot of g_stPrinterOps to null.
 void ClearPrinterOps();
+
+// Allocates the page work record into pState->pPageWork: 0, or 1.
 int AllocJobBuffers(PageState* pState);
+
+// Arms the termination handler and, for nSequence 1, writes the job start.
+// 0, or the failed job start's status (message printed).
 int16_t StartPageCopy(JobSettings* pJob, int nSequence, PageState* pState);
+
+// Runs the page end; when it succeeds flushes the output and disarms the
+// termination handler (SIGTERM ignored). Returns the page end's status.
 int16_t EndPageCopy(JobSettings* pJob, PageState* pState);
+
+// The SIGTERM handler while a page copy is in hand: records the request in
+// g_nCancelRequested and wakes a waiting reader; async-signal-safe. The job
+// loop cancels the job at its next safe point.
 void OnSigterm(int nSignal);

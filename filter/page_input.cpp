@@ -1,1 +1,180 @@
-#include "job_driver.h"
+// Page image input: the PPM header parser, the page reader with its band
+// buffer, and the spooling of the first copy for further uncollated copies.
+#include "page_input.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "copy_spool.h"
+#include "input_stream.h"
+
+namespace {
+
+// The header parser's token: up to 70 characters and the terminator.
+constexpr size_t kTokenSize = 71;
+constexpr int kPpmFieldCount = 4;
+
+constexpr char kReadPixelsFailed[] = "ERROR:   Reading pixels failed\n";
+constexpr char kSpoolWriteFailed[] =
+    "ERROR: Writing raster data to temporary file failed,just ONE copy will be printed!\n";
+constexpr char kSpoolReadFailed[] = "ERROR: Reading raster data from temporary file failed!\n";
+constexpr char kPageStartFailed[] = "ERROR: Initializing the printer for new page failed.\n";
+
+bool IsPpmWhiteSpace(int nByte) {
+  return nByte == ' ' || nByte == '\t' || nByte == '\n' || nByte == '\v' || nByte == '\f' ||
+         nByte == '\r';
+}
+
+// Frees the band buffer when the page reader leaves, on every path.
+struct BandBufferGuard {
+  BandBufferGuard() = default;
+  BandBufferGuard(const BandBufferGuard&) = delete;
+  BandBufferGuard& operator=(const BandBufferGuard&) = delete;
+  ~BandBufferGuard() { FreeBandBuffer(); }
+};
+
+// Fills the band of the first copy from the input and spools it when a spool
+// file is open. 0 when the band was filled; 1 when no byte could be read or a
+// termination request is pending.
+int FillBandFromInput(FILE* pInput, int64_t nSize) {
+  const int64_t nRead = InputReadBlock(pInput, pBandBuffer, nSize);
+  if (g_nCancelRequested) return 1;
+  if (nRead <= 0) {
+    std::fputs(kReadPixelsFailed, stderr);
+    return 1;
+  }
+  if (nTempFd >= 0 && !WriteSpoolBand(pBandBuffer, nSize)) {
+    if (g_nCancelRequested) return 1;
+    std::fputs(kSpoolWriteFailed, stderr);
+    DropSpoolFile();
+  }
+  return 0;
+}
+
+// Fills the band of a further copy from the spool file. 0 or 1.
+int FillBandFromSpool(int64_t nSize) {
+  if (nTempFd < 0) return 1;
+  if (ReadSpoolBand(pBandBuffer, nSize) != 0) {
+    if (!g_nCancelRequested) std::fputs(kSpoolReadFailed, stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ReadPpmHeader(FILE* pInput) {
+  std::array<char, kTokenSize> szToken{};
+  size_t nTokenLength = 0;
+  std::array<int, kPpmFieldCount> anField{};
+  int nField = 0;
+  bool bInComment = false;
+  bool bReadAny = false;
+
+  for (;;) {
+    const int nByte = InputGetByte(pInput);
+    if (nByte == kInputEnd) return bReadAny ? -1 : 1;
+    bReadAny = true;
+
+    if (bInComment) {
+      if (nByte == '\r' || nByte == '\n') bInComment = false;
+      continue;
+    }
+    if (nByte == '#' && nTokenLength == 0) {
+      bInComment = true;
+      continue;
+    }
+    if (!IsPpmWhiteSpace(nByte)) {
+      // A token longer than its buffer is no PPM header.
+      if (nTokenLength + 1 >= kTokenSize) return -1;
+      szToken[nTokenLength++] = static_cast<char>(nByte);
+      szToken[nTokenLength] = '\0';
+      continue;
+    }
+    if (nTokenLength == 0) return -1;
+
+    if (nField == 0) {
+      if (std::strcmp(szToken.data(), "P6") != 0) return -1;
+    } else {
+      anField[nField] = ConvertDecimal(szToken.data());
+    }
+    if (nField == kPpmFieldCount - 1) {
+      DebugTrace("PPM Header:width(%d) length(%d) maxColor(%d)\n", anField[1], anField[2],
+                 anField[3]);
+      return 0;
+    }
+    ++nField;
+    nTokenLength = 0;
+    szToken[0] = '\0';
+  }
+}
+
+int16_t ReadPage(JobSettings* pJob, PageState* pState) {
+  const PrintSettings& stSettings = pJob->stSettings;
+  if (stSettings.nPixelHeight <= 0) return 0;
+  if (g_stPrinterOps.pfnPageStart == nullptr || g_stPrinterOps.pfnPageBody == nullptr) return 1;
+
+  BandBufferGuard stGuard;
+  // The job start makes a band as tall as the page; a band height that was
+  // never set reads the page as one band all the same.
+  auto BandLines = [&]() -> int16_t {
+    return pState->nBandHeight > 0 ? pState->nBandHeight : stSettings.nPixelHeight;
+  };
+  int16_t nLines = BandLines();
+  int nLinesDone = 0;
+  int16_t nStatus = 0;
+
+  for (;;) {
+    if (AllocBandBuffer(stSettings.nBytesPerLine, nLines) != 0) {
+      if (stSettings.nBytesPerLine > 0) return 1;  // out of memory
+      // A zero width: nothing can be read for the page.
+      if (nCopyIndex > 0) return 1;
+      std::fputs(kReadPixelsFailed, stderr);
+      return nStatus;
+    }
+    if (nCopyIndex == 0) {
+      if (FillBandFromInput(pJob->pInputFile, nBandBufferSize) != 0) {
+        return g_nCancelRequested ? 1 : nStatus;
+      }
+    } else if (FillBandFromSpool(nBandBufferSize) != 0) {
+      return 1;
+    }
+
+    if (nStatus != 0) return nStatus;
+    const int16_t nStartStatus = g_stPrinterOps.pfnPageStart(pJob, pState);
+    if (nStartStatus != 0) {
+      std::fputs(kPageStartFailed, stderr);
+      return nStartStatus;
+    }
+    nStatus = g_stPrinterOps.pfnPageBody(pJob, pState);
+    FreeBandBuffer();
+
+    nLines = BandLines();
+    nLinesDone += nLines;
+    if (nLinesDone >= stSettings.nPixelHeight) return nStatus;
+  }
+}
+
+int AllocBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
+  FreeBandBuffer();
+  if (nBytesPerLine <= 0) {
+    std::fputs("Invalid Parameter(s).\n", stderr);
+    return 1;
+  }
+  const int64_t nSize = nBytesPerLine * (nLines > 0 ? nLines : 0);
+  // calloc hands out the buffer zero-filled.
+  pBandBuffer = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(nSize), 1));
+  if (pBandBuffer == nullptr) {
+    std::fputs("ERROR: Insufficient memory!\n", stderr);
+    return 1;
+  }
+  nBandBufferSize = nSize;
+  return 0;
+}
+
+void FreeBandBuffer() {
+  std::free(pBandBuffer);
+  pBandBuffer = nullptr;
+  nBandBufferSize = 0;
+}

@@ -1,0 +1,17 @@
+// The copy spool file: the raw bands of one page copy, replayed for the
+// further uncollated copies of the page (driver state nTempFd, szTempPath).
+#pragma once
+
+#include <cstdint>
+
+// Writes the whole band to the spool file. False on an error or a short write
+// (the band does not stand complete in the file).
+bool WriteSpoolBand(const unsigned char* pBand, int64_t nSize);
+
+// Fills pBand with the next nSize bytes of the spool file. 0 on success, 1 on
+// an error or a file that ends early; also 1 once a termination request is
+// pending. Prints no message.
+int ReadSpoolBand(unsigned char* pBand, int64_t nSize);
+
+// Closes and removes the spool file, if any; nTempFd becomes -1.
+void DropSpoolFile();

@@ -1,0 +1,14 @@
+// Owning handles for stdio streams and POSIX descriptors.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+struct FileCloser {
+  void operator()(FILE* pFile) const { std::fclose(pFile); }
+};
+
+// A stdio stream closed when the handle goes out of scope.
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
