@@ -1,0 +1,37 @@
+// The fields of a 1796-byte PWG Raster page header that the inspection uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+inline constexpr size_t kPageHeaderSize = 1796;
+
+// PWG colour spaces that the filter writes.
+inline constexpr uint32_t kColorSpaceSgray = 18;
+inline constexpr uint32_t kColorSpaceSrgb = 19;
+
+struct PageHeaderFields {
+  uint32_t nResolutionX = 0;   // HWResolution, dots per inch
+  uint32_t nResolutionY = 0;
+  uint32_t nPaperWidth = 0;    // PageSize, points
+  uint32_t nPaperHeight = 0;
+  uint32_t nWidth = 0;         // pixels per line
+  uint32_t nHeight = 0;        // lines
+  uint32_t nBitsPerColor = 0;
+  uint32_t nBitsPerPixel = 0;
+  uint32_t nBytesPerLine = 0;
+  uint32_t nColorSpace = 0;
+  uint32_t nNumColors = 0;
+};
+
+// Reads the fields from the kPageHeaderSize bytes of header (big-endian) and
+// checks what the line walk relies on: the "PwgRaster" tag, whole bytes per
+// pixel, and bytes per line equal to width x bits per pixel / 8. Returns
+// false with the reason in *pError.
+bool ReadPageHeader(std::span<const uint8_t, kPageHeaderSize> header, PageHeaderFields* pFields,
+                    std::string* pError);
+
+// "sGray", "sRGB" or "colour space N".
+std::string ColorSpaceName(uint32_t nColorSpace);
