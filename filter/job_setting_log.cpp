@@ -13,7 +13,7 @@ namespace {
 // Media codes for MediaType inner values 1 to 19 (index = value - 1); every
 // other value gives kDefaultMediaCode.
 // Value 4 has no MediaType item and keeps the default code.
-constexpr uint32_t kMediaCodes[] = {4,  1,   2,   1,   9,   5,   6,   8,   7,   10,
+constexpr uint32_t kMediaCodes[] = {4,  1,   2,   1,   9,   5,   6,   8,   7,  10,
                                     11, 263, 261, 280, 273, 283, 279, 272, 282};
 constexpr uint32_t kDefaultMediaCode = 1;
 
@@ -89,9 +89,13 @@ std::string FormatHex(uint32_t nValue, const char* pszFormat) {
 
 }  // namespace
 
-std::string FormatHex4(uint32_t nValue) { return FormatHex(nValue, "%04X"); }
+std::string FormatHex4(uint32_t nValue) {
+  return FormatHex(nValue, "%04X");
+}
 
-std::string FormatHex8(uint32_t nValue) { return FormatHex(nValue, "%08X"); }
+std::string FormatHex8(uint32_t nValue) {
+  return FormatHex(nValue, "%08X");
+}
 
 int16_t BuildJobSettingLog(const PrintSettings* pSettings, int16_t nBorderless, char* pszBuf,
                            int16_t nSize) {

@@ -118,7 +118,8 @@ class PageBodyWriter {
 
   // Same length and the same bytes after the repeat byte.
   bool IsSameAsPending(const unsigned char* pEncoded, size_t nLength) const {
-    return nLength == m_nPendingLength && memcmp(m_pStore.get() + 1, pEncoded + 1, nLength - 1) == 0;
+    return nLength == m_nPendingLength &&
+           memcmp(m_pStore.get() + 1, pEncoded + 1, nLength - 1) == 0;
   }
 
   void Keep(const unsigned char* pEncoded, size_t nLength) {

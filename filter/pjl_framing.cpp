@@ -25,16 +25,36 @@ struct CodeName {
 
 // PJL paper names by the inner value of PageSize; any other code is "LETTER".
 constexpr CodeName kPaperNames[] = {
-    {5, "LEGAL"},       {7, "EXECUTIVE"},         {9, "A4"},
-    {11, "A5"},         {13, "B5"},               {14, "FOLIO"},
-    {20, "COM10"},      {27, "DL"},               {28, "C5"},
-    {34, "JISB5"},      {37, "MONARCH"},          {43, "POSTCARD"},
-    {69, "JISB6"},      {70, "A6"},               {73, "JENVCHOU3"},
-    {74, "A4LONG"},     {75, "ROC16K"},           {76, "SIXTEENK184X260"},
-    {77, "SIXTEENK195X270"}, {78, "MEXICANLEGAL"}, {79, "INDIALEGAL"},
-    {80, "JENVCHOU4"},  {82, "WPOSTCARD"},        {91, "ENVYOU4"},
-    {265, "P4X6"},      {266, "P5X8"},            {272, "LBAN"},
-    {273, "2LBAN"},     {295, "P3X5"},            {306, "ENVYOU2"},
+    {5, "LEGAL"},
+    {7, "EXECUTIVE"},
+    {9, "A4"},
+    {11, "A5"},
+    {13, "B5"},
+    {14, "FOLIO"},
+    {20, "COM10"},
+    {27, "DL"},
+    {28, "C5"},
+    {34, "JISB5"},
+    {37, "MONARCH"},
+    {43, "POSTCARD"},
+    {69, "JISB6"},
+    {70, "A6"},
+    {73, "JENVCHOU3"},
+    {74, "A4LONG"},
+    {75, "ROC16K"},
+    {76, "SIXTEENK184X260"},
+    {77, "SIXTEENK195X270"},
+    {78, "MEXICANLEGAL"},
+    {79, "INDIALEGAL"},
+    {80, "JENVCHOU4"},
+    {82, "WPOSTCARD"},
+    {91, "ENVYOU4"},
+    {265, "P4X6"},
+    {266, "P5X8"},
+    {272, "LBAN"},
+    {273, "2LBAN"},
+    {295, "P3X5"},
+    {306, "ENVYOU2"},
 };
 constexpr const char* kDefaultPaperName = "LETTER";
 
@@ -43,9 +63,9 @@ constexpr int16_t kEnvelopeCodes[] = {20, 27, 28, 37, 73, 80, 91, 306};
 
 // PJL media names indexed by the inner value of MediaType (0 to 19).
 constexpr const char* kMediaNames[] = {
-    "REGULAR",        "THIN",         "THICK",           "THICK2",          "REGULAR",
-    "RECYCLED",       "BOND",         "ENVELOPES",       "ENVTHIN",         "ENVTHICK",
-    "POSTCARD",       "LABEL",        "GLOSSY",          "INKJET",          "IJHAGAKICOM",
+    "REGULAR",         "THIN",           "THICK",        "THICK2",           "REGULAR",
+    "RECYCLED",        "BOND",           "ENVELOPES",    "ENVTHIN",          "ENVTHICK",
+    "POSTCARD",        "LABEL",          "GLOSSY",       "INKJET",           "IJHAGAKICOM",
     "GLOSSYHAGAKICOM", "PLAINHAGAKICOM", "IJHAGAKIADDR", "GLOSSYHAGAKIADDR", "PLAINHAGAKIADDR",
 };
 
@@ -56,7 +76,9 @@ constexpr int16_t kManualFeedSlot = 7;
 
 constexpr size_t kCancelSequenceLength = 5768;
 
-void WriteText(std::string_view text) { WriteOutput(text.data(), text.size()); }
+void WriteText(std::string_view text) {
+  WriteOutput(text.data(), text.size());
+}
 
 // The value of an environment variable, or nullptr when it is unset or empty.
 const char* GetNonEmptyEnv(const char* pszName) {
@@ -64,7 +86,9 @@ const char* GetNonEmptyEnv(const char* pszName) {
   return (pszValue != nullptr && pszValue[0] != '\0') ? pszValue : nullptr;
 }
 
-bool IsLeftOutOfPjl(unsigned char c) { return c < 0x20 || c == '"'; }
+bool IsLeftOutOfPjl(unsigned char c) {
+  return c < 0x20 || c == '"';
+}
 
 // Writes an environment value without its control bytes and double quotes,
 // in the runs of bytes that remain.
