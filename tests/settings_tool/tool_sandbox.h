@@ -1,0 +1,64 @@
+// A temporary directory holding printer models and a paramset_<model> link
+// to the program under test, and a way to run the program there.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// What a run of a program left: exit status (or 128 + signal) and streams.
+struct RunResult {
+  int nStatus = -1;
+  std::string strOut;
+  std::string strErr;
+};
+
+// How a program is started.
+struct RunOptions {
+  mode_t nUmask = 022;
+  bool bUnprivileged = false;  // run as "nobody" when started as root
+  long nFileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 = unchanged
+};
+
+// Runs pszProgram with the given argument vector (argv[0] included) in the
+// directory pszDir, standard input empty.
+RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
+                     const std::string& strDir, const RunOptions& stOptions = {});
+
+std::string ReadFile(const std::string& strPath);
+void WriteFile(const std::string& strPath, const std::string& strContents);
+
+// The sample model's files as shipped in examples/.
+std::string SampleFile(const std::string& strName);
+
+class ToolSandbox {
+ public:
+  ToolSandbox();
+  ~ToolSandbox();
+  ToolSandbox(const ToolSandbox&) = delete;
+  ToolSandbox& operator=(const ToolSandbox&) = delete;
+
+  // The directory the program runs in; the test program's base directory
+  // "./" is this directory.
+  const std::string& Dir() const { return strWork_; }
+
+  // Creates "<model>/inf/" with the given function list and settings file
+  // (nullptr text = file not created); returns the "inf" directory.
+  std::string AddModel(const std::string& strModel, const char* pszFuncList, const char* pszRcFile);
+  // Adds a copy of the sample model VX100 under strModel (files renamed).
+  std::string AddSampleModel(const std::string& strModel = "VX100");
+  // Creates "paramset_<model>" in Dir() linking to strProgram.
+  void Link(const std::string& strModel, const std::string& strProgram);
+
+  // Runs ./paramset_<model> (argv[0] as given) with vArgs after it.
+  RunResult Run(const std::string& strModel, const std::vector<std::string>& vArgs,
+                const RunOptions& stOptions = {}) const;
+
+  // Names of the entries of a directory, sorted.
+  static std::vector<std::string> ListDir(const std::string& strDir);
+
+ private:
+  std::string strRoot_;
+  std::string strWork_;
+};
