@@ -1,0 +1,131 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+// Pointer arrays for execve, built before fork so the child only calls
+// async-signal-safe functions.
+std::vector<char*> ToPointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child: moves nFrom onto nTo (a descriptor opened close-on-exec
+// loses that flag through dup2). Returns false on failure.
+bool PlaceDescriptor(int nFrom, int nTo) {
+  if (nFrom < 0) return true;
+  if (nFrom == nTo) return fcntl(nTo, F_SETFD, 0) == 0;
+  return dup2(nFrom, nTo) == nTo;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  if (m_nPid <= 0) return;
+  Signal(SIGTERM);
+  Wait();
+}
+
+bool ChildProcess::Start(const std::string& strPath, const std::vector<std::string>& argv,
+                         const std::vector<std::string>& envp, int nStdin, int nStdout,
+                         int nStderr) {
+  std::vector<char*> argPointers = ToPointers(argv);
+  std::vector<char*> envPointers = ToPointers(envp);
+  pid_t nPid = fork();
+  if (nPid < 0) return false;
+  if (nPid == 0) {
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t stMask;
+    sigemptyset(&stMask);
+    sigprocmask(SIG_SETMASK, &stMask, nullptr);
+    if (!PlaceDescriptor(nStdin, 0) || !PlaceDescriptor(nStdout, 1) ||
+        !PlaceDescriptor(nStderr, 2)) {
+      _exit(127);
+    }
+    execve(strPath.c_str(), argPointers.data(), envPointers.data());
+    _exit(127);
+  }
+  m_nPid = nPid;
+  return true;
+}
+
+void ChildProcess::Signal(int nSignal) const {
+  if (m_nPid > 0) kill(m_nPid, nSignal);
+}
+
+int ChildProcess::DecodeStatus(int nWaitStatus) {
+  if (WIFEXITED(nWaitStatus)) return WEXITSTATUS(nWaitStatus);
+  if (WIFSIGNALED(nWaitStatus)) return 128 + WTERMSIG(nWaitStatus);
+  return -1;
+}
+
+int ChildProcess::Wait() {
+  if (m_nPid <= 0) return -1;
+  int nWaitStatus = 0;
+  while (waitpid(m_nPid, &nWaitStatus, 0) < 0) {
+    if (errno != EINTR) {
+      m_nPid = -1;
+      return -1;
+    }
+  }
+  m_nPid = -1;
+  return DecodeStatus(nWaitStatus);
+}
+
+bool ChildProcess::WaitFor(int nMillis, int* pnStatus) {
+  if (m_nPid <= 0) {
+    *pnStatus = -1;
+    return true;
+  }
+  constexpr int kStepMillis = 10;
+  for (int nWaited = 0;; nWaited += kStepMillis) {
+    int nWaitStatus = 0;
+    pid_t nDone = waitpid(m_nPid, &nWaitStatus, WNOHANG);
+    if (nDone == m_nPid) {
+      m_nPid = -1;
+      *pnStatus = DecodeStatus(nWaitStatus);
+      return true;
+    }
+    if (nDone < 0 && errno != EINTR) {
+      m_nPid = -1;
+      *pnStatus = -1;
+      return true;
+    }
+    if (nWaited >= nMillis) return false;
+    struct timespec stStep = {0, kStepMillis * 1000000L};
+    nanosleep(&stStep, nullptr);
+  }
+}
+
+std::vector<std::string> BuildEnvironment(const std::vector<std::string>& removed,
+                                          const std::vector<std::string>& added) {
+  std::vector<std::string> result;
+  for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
+    const char* pszEntry = *ppEntry;
+    const char* pszEqual = std::strchr(pszEntry, '=');
+    size_t nNameLength = pszEqual ? static_cast<size_t>(pszEqual - pszEntry) : std::strlen(pszEntry);
+    bool bRemoved = false;
+    for (const std::string& name : removed) {
+      if (name.size() == nNameLength && name.compare(0, nNameLength, pszEntry, nNameLength) == 0) {
+        bRemoved = true;
+      }
+    }
+    if (!bRemoved) result.emplace_back(pszEntry);
+  }
+  result.insert(result.end(), added.begin(), added.end());
+  return result;
+}

@@ -1,0 +1,280 @@
+#include "filter_job.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "descriptor.h"
+#include "job_directory.h"
+#include "job_request.h"
+#include "job_settings.h"
+#include "job_settings_file.h"
+#include "page_pump.h"
+#include "ppd_info.h"
+#include "render_command.h"
+#include "vxfiletool.h"
+
+namespace {
+
+constexpr char kUsage[] = "Usage: %s job-id user title copies options [file]\n";
+constexpr int kCancelGraceMillis = 300;
+constexpr int kCancelWaitMillis = 20000;
+
+int Fail(const std::string& strWhy) {
+  std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
+  return 1;
+}
+
+// Copies standard input into strPath, so that the renderer can seek in the
+// document and read it once per collated copy.
+bool SaveStandardInput(const std::string& strPath) {
+  Descriptor target(open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (target.Get() < 0) return false;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    ssize_t nRead = read(0, buffer.data(), buffer.size());
+    if (nRead < 0 && errno == EINTR) continue;
+    if (nRead < 0) return false;
+    if (nRead == 0) return true;
+    for (ssize_t nDone = 0; nDone < nRead;) {
+      ssize_t nWritten = write(target.Get(), buffer.data() + nDone, static_cast<size_t>(nRead - nDone));
+      if (nWritten < 0 && errno == EINTR) continue;
+      if (nWritten < 0) return false;
+      nDone += nWritten;
+    }
+  }
+}
+
+// The page image size of the job's PageSize and whether the job is duplex,
+// read back from the job's settings file with the filter's own readers.
+struct JobGeometry {
+  int nWidth = 0;
+  int nHeight = 0;
+  bool bDuplex = false;
+};
+
+bool ReadJobGeometry(const std::string& strRcPath, const std::string& strPaperInfo,
+                     JobGeometry* pGeometry, std::string* pstrError) {
+  RcInfo* pTable = GetProgramRcInfo();
+  if (ReadRcFile(strRcPath.c_str(), pTable) != 0) {
+    *pstrError = "Cannot read the job's settings file";
+    return false;
+  }
+  PrintSettings settings = {};
+  if (ReadPaperInfo(strPaperInfo.c_str(), &settings) != 0 || settings.nPixelWidth <= 0 ||
+      settings.nPixelHeight <= 0) {
+    const char* pszSize = GetSettingValue("PageSize");
+    *pstrError = std::string("No usable page image size for the paper size ") +
+                 (pszSize ? pszSize : "(none)") + " in " + strPaperInfo;
+    return false;
+  }
+  pGeometry->nWidth = settings.nPixelWidth;
+  pGeometry->nHeight = settings.nPixelHeight;
+  const char* pszDuplex = GetSettingValue("VXDuplex");
+  pGeometry->bDuplex = pszDuplex != nullptr && std::string(pszDuplex) != "None";
+  return true;
+}
+
+// The job's environment for pwgfilter: its spool in the job directory, the
+// job's user and title, and the PIN of a private job. Values the filter
+// inherited under these names never reach it.
+std::vector<std::string> RasterFilterEnvironment(const std::string& strTmpDir,
+                                                 const std::string& strUser,
+                                                 const std::string& strTitle,
+                                                 const std::string& strHoldKey) {
+  std::vector<std::string> added = {"TMPDIR=" + strTmpDir, "OWNER=" + strUser,
+                                    "TITLE=" + strTitle};
+  if (!strHoldKey.empty()) added.push_back("PASSWORD=" + strHoldKey);
+  return BuildEnvironment({"TMPDIR", "OWNER", "TITLE", "PASSWORD"}, added);
+}
+
+class CupsFilterJob {
+ public:
+  CupsFilterJob(const FilterPaths& paths, const volatile sig_atomic_t* pnCancel)
+      : m_paths(paths), m_pnCancel(pnCancel) {}
+
+  int Run(int argc, char* argv[]);
+
+ private:
+  int Prepare(int argc, char* argv[]);
+  int Print(const std::string& strUser, const std::string& strTitle);
+  PumpResult FeedDocument(PagePump* pPump);
+  PumpResult RenderOnce(PagePump* pPump, int* pnPages);
+  void Cancel(ChildProcess* pRenderer);
+  int FinishPrint(PumpResult result);
+
+  const FilterPaths& m_paths;
+  const volatile sig_atomic_t* m_pnCancel;
+  PpdInfo m_ppd;
+  JobRequest m_request;
+  JobDirectory m_directory;
+  std::string m_strDocument;
+  std::string m_strRcPath;
+  std::string m_strPaperInfo;
+  JobGeometry m_geometry;
+  ChildProcess m_rasterFilter;
+  Descriptor m_rasterInput;
+  int m_nPagesSent = 0;
+  bool m_bCancelled = false;
+  int m_nCancelStatus = -1;
+};
+
+int CupsFilterJob::Run(int argc, char* argv[]) {
+  if (argc < 6 || argc > 7) {
+    std::fprintf(stderr, kUsage, argc > 0 ? argv[0] : "pdftovxpwg");
+    return 1;
+  }
+  int nStatus = Prepare(argc, argv);
+  if (nStatus != 0) return nStatus;
+  if (*m_pnCancel) return 0;
+  return Print(argv[2], argv[3]);
+}
+
+// Everything before the first page: queue, options, settings, geometry.
+int CupsFilterJob::Prepare(int argc, char* argv[]) {
+  std::string strError;
+  if (!ReadPpdInfo(std::getenv("PPD"), &m_ppd, &strError)) return Fail(strError);
+  cups_option_t* pOptions = nullptr;
+  int nOptions = cupsParseOptions(argv[5], 0, &pOptions);
+  bool bResolved = ResolveJobRequest(argv[4], nOptions, pOptions, m_ppd, &m_request, &strError);
+  cupsFreeOptions(nOptions, pOptions);
+  if (!bResolved) return Fail(strError);
+  if (!m_directory.Create()) return Fail("Cannot create the job's temporary directory");
+  m_strDocument = argc == 7 ? argv[6] : m_directory.FilePath("document");
+  if (argc == 6 && !SaveStandardInput(m_strDocument)) return Fail("Cannot save the document");
+  m_strRcPath = m_directory.FilePath("settings");
+  if (!MakeJobSettingsFile(m_paths, m_ppd.strModel, m_strRcPath, m_request.pairs, &strError)) {
+    return Fail(strError);
+  }
+  m_strPaperInfo = ModelFilePath(m_paths, m_ppd.strModel, "paperinfij2");
+  if (!ReadJobGeometry(m_strRcPath, m_strPaperInfo, &m_geometry, &strError)) {
+    return Fail(strError);
+  }
+  return 0;
+}
+
+int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle) {
+  Descriptor rasterRead;
+  if (!MakePipe(&rasterRead, &m_rasterInput)) return Fail("Cannot create a pipe");
+  std::vector<std::string> argv = {"pwgfilter", "-pi", m_strPaperInfo, "-rc", m_strRcPath};
+  if (!m_rasterFilter.Start(m_paths.pszPwgfilter, argv,
+                            RasterFilterEnvironment(m_directory.Path(), strUser, strTitle,
+                                                    m_request.strHoldKey),
+                            rasterRead.Get(), -1, -1)) {
+    return Fail("Cannot start pwgfilter");
+  }
+  rasterRead.Close();
+  PagePump pump(m_rasterInput.Get(), m_geometry.nWidth, m_geometry.nHeight, m_pnCancel);
+  PumpResult result = FeedDocument(&pump);
+  if (result == PumpResult::kDone) result = pump.Finish();
+  return FinishPrint(result);
+}
+
+// Uncollated copies come from pwgfilter's spool, so the document is rendered
+// once; collated copies are whole documents, since pwgfilter emits each page
+// it is given once. A duplex copy with an odd page count gets a white back
+// side, so that the next copy starts on a sheet of its own.
+PumpResult CupsFilterJob::FeedDocument(PagePump* pPump) {
+  const int nRuns = m_request.bCollate ? m_request.nCopies : 1;
+  for (int nRun = 0; nRun < nRuns; ++nRun) {
+    int nPages = 0;
+    PumpResult result = RenderOnce(pPump, &nPages);
+    if (result != PumpResult::kDone) return result;
+    if (nPages == 0) break;
+    if (m_geometry.bDuplex && nPages % 2 == 1 && nRun + 1 < nRuns) {
+      result = pPump->SendBlankPage();
+      if (result != PumpResult::kDone) return result;
+    }
+  }
+  return PumpResult::kDone;
+}
+
+PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
+  Descriptor pagesRead;
+  Descriptor pagesWrite;
+  if (!MakePipe(&pagesRead, &pagesWrite)) {
+    std::fprintf(stderr, "ERROR: Cannot create a pipe\n");
+    return PumpResult::kFailed;
+  }
+  RenderSetup setup;
+  setup.strGhostscript = m_paths.pszGhostscript;
+  setup.strDocument = m_strDocument;
+  setup.nWidth = m_geometry.nWidth;
+  setup.nHeight = m_geometry.nHeight;
+  setup.bFitToPage = m_request.bFitToPage;
+  ChildProcess renderer;
+  if (!renderer.Start(setup.strGhostscript, BuildRenderArguments(setup),
+                      BuildEnvironment({"TMPDIR", "PASSWORD"}, {"TMPDIR=" + m_directory.Path()}),
+                      -1, pagesWrite.Get(), -1)) {
+    std::fprintf(stderr, "ERROR: Cannot start ghostscript\n");
+    return PumpResult::kFailed;
+  }
+  pagesWrite.Close();
+  PumpResult result = pPump->PumpStream(pagesRead.Get(), pnPages);
+  if (result == PumpResult::kCancelled) {
+    Cancel(&renderer);
+    return result;
+  }
+  for (int nPage = 1; nPage <= *pnPages; ++nPage) {
+    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, m_request.bCollate ? 1 : m_request.nCopies);
+  }
+  if (result != PumpResult::kDone) {
+    renderer.Signal(SIGTERM);
+    renderer.Wait();
+    std::fprintf(stderr, "ERROR: %s\n", pPump->Error().c_str());
+    return PumpResult::kFailed;
+  }
+  const int nStatus = renderer.Wait();
+  if (nStatus != 0) {
+    std::fprintf(stderr, "ERROR: ghostscript could not render the document (status %d)\n", nStatus);
+    return PumpResult::kFailed;
+  }
+  return PumpResult::kDone;
+}
+
+// Passes a termination request on: pwgfilter first, so that it ends the job
+// with the cancel sequence while it still waits for page bytes, then the
+// renderer (if one runs). If pwgfilter waits for input after taking note of
+// the request, the end of its input lets it finish.
+void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
+  m_bCancelled = true;
+  m_rasterFilter.Signal(SIGTERM);
+  if (pRenderer != nullptr) pRenderer->Signal(SIGTERM);
+  if (!m_rasterFilter.WaitFor(kCancelGraceMillis, &m_nCancelStatus)) {
+    m_rasterInput.Close();
+    if (!m_rasterFilter.WaitFor(kCancelWaitMillis, &m_nCancelStatus)) {
+      m_rasterFilter.Signal(SIGKILL);
+      m_nCancelStatus = m_rasterFilter.Wait();
+    }
+  }
+  if (pRenderer != nullptr) pRenderer->Wait();
+}
+
+// Ends the input of pwgfilter and collects its status.
+int CupsFilterJob::FinishPrint(PumpResult result) {
+  if (result == PumpResult::kCancelled) {
+    if (!m_bCancelled) Cancel(nullptr);
+    if (m_nCancelStatus != 0) return Fail("pwgfilter did not end the cancelled job cleanly");
+    std::fprintf(stderr, "INFO: Job cancelled\n");
+    return 0;
+  }
+  m_rasterInput.Close();
+  const int nStatus = m_rasterFilter.Wait();
+  if (nStatus != 0) return Fail("pwgfilter ended with status " + std::to_string(nStatus));
+  if (result != PumpResult::kDone) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int RunCupsFilter(const FilterPaths& paths, int argc, char* argv[],
+                  const volatile sig_atomic_t* pnCancel) {
+  CupsFilterJob job(paths, pnCancel);
+  return job.Run(argc, argv);
+}

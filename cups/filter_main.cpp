@@ -1,0 +1,51 @@
+// pdftovxpwg: the CUPS filter of the printer family. Renders a PDF or
+// PostScript document with ghostscript and hands the pages to pwgfilter,
+// which writes the printer job to standard output.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "filter_job.h"
+
+// Install locations; a test build points them at its own tree.
+#ifndef VX_PRINTERS_DIR
+#define VX_PRINTERS_DIR "/opt/kelvane/Printers/"
+#endif
+#ifndef VX_PWGFILTER_PATH
+#define VX_PWGFILTER_PATH "/usr/local/bin/pwgfilter"
+#endif
+#ifndef VX_PARAMSET_PATH
+#define VX_PARAMSET_PATH "/usr/local/bin/paramset"
+#endif
+#ifndef VX_GHOSTSCRIPT_PATH
+#define VX_GHOSTSCRIPT_PATH "/usr/bin/gs"
+#endif
+
+namespace {
+
+volatile sig_atomic_t g_nCancel = 0;
+
+void OnTerminate(int) { g_nCancel = 1; }
+
+// SIGTERM raises the cancel flag and interrupts blocking calls (no
+// SA_RESTART), so the job notices it at once; a closed pipe is reported by
+// write() instead of ending the filter.
+void InstallSignalHandlers() {
+  struct sigaction stAction;
+  std::memset(&stAction, 0, sizeof stAction);
+  stAction.sa_handler = OnTerminate;
+  sigemptyset(&stAction.sa_mask);
+  sigaction(SIGTERM, &stAction, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  setbuf(stderr, nullptr);
+  InstallSignalHandlers();
+  const FilterPaths paths = {VX_PRINTERS_DIR, VX_PWGFILTER_PATH, VX_PARAMSET_PATH,
+                             VX_GHOSTSCRIPT_PATH};
+  return RunCupsFilter(paths, argc, argv, &g_nCancel);
+}

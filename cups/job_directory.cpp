@@ -1,0 +1,34 @@
+#include "job_directory.h"
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// nftw callback: removes each entry after its contents (FTW_DEPTH).
+int RemoveEntry(const char* pszPath, const struct stat*, int, struct FTW*) {
+  std::remove(pszPath);
+  return 0;
+}
+
+}  // namespace
+
+JobDirectory::~JobDirectory() {
+  if (m_strPath.empty()) return;
+  nftw(m_strPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool JobDirectory::Create() {
+  const char* pszBase = std::getenv("TMPDIR");
+  std::string strTemplate = (pszBase != nullptr && pszBase[0] != '\0') ? pszBase : "/tmp";
+  strTemplate += "/vxjob-XXXXXX";
+  std::vector<char> buffer(strTemplate.begin(), strTemplate.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) return false;
+  m_strPath = buffer.data();
+  return true;
+}

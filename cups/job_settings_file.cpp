@@ -1,0 +1,98 @@
+#include "job_settings_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+#include "descriptor.h"
+
+namespace {
+
+bool CopyFile(const std::string& strFrom, const std::string& strTo) {
+  std::ifstream source(strFrom, std::ios::binary);
+  if (!source) return false;
+  Descriptor target(open(strTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (target.Get() < 0) return false;
+  std::ostringstream content;
+  content << source.rdbuf();
+  const std::string strData = content.str();
+  size_t nDone = 0;
+  while (nDone < strData.size()) {
+    ssize_t nWritten = write(target.Get(), strData.data() + nDone, strData.size() - nDone);
+    if (nWritten < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    nDone += static_cast<size_t>(nWritten);
+  }
+  return true;
+}
+
+// Reads everything from nFd (the tool's messages) until its end.
+std::string ReadAll(int nFd) {
+  std::string strText;
+  char acBuffer[4096];
+  for (;;) {
+    ssize_t nRead = read(nFd, acBuffer, sizeof acBuffer);
+    if (nRead < 0 && errno == EINTR) continue;
+    if (nRead <= 0) break;
+    strText.append(acBuffer, static_cast<size_t>(nRead));
+  }
+  return strText;
+}
+
+void PrintAsErrors(const std::string& strMessages) {
+  std::istringstream lines(strMessages);
+  std::string strLine;
+  while (std::getline(lines, strLine)) {
+    if (!strLine.empty()) std::fprintf(stderr, "ERROR: %s\n", strLine.c_str());
+  }
+}
+
+}  // namespace
+
+std::string ModelFilePath(const FilterPaths& paths, const std::string& strModel,
+                          const std::string& strName) {
+  return std::string(paths.pszPrintersDir) + strModel + "/inf/" + strName;
+}
+
+bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
+                         const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
+                         std::string* pstrError) {
+  const std::string strModelRc = ModelFilePath(paths, strModel, "vx" + strModel + "rc");
+  if (!CopyFile(strModelRc, strJobRcPath)) {
+    *pstrError = "Cannot copy the printer's settings file " + strModelRc;
+    return false;
+  }
+  std::vector<std::string> argv = {"paramset_" + strModel, "-rcfile", strJobRcPath};
+  for (const SettingPair& pair : pairs) {
+    argv.push_back(pair.strSwitch);
+    argv.push_back(pair.strValue);
+  }
+  Descriptor readEnd;
+  Descriptor writeEnd;
+  if (!MakePipe(&readEnd, &writeEnd)) {
+    *pstrError = "Cannot create a pipe";
+    return false;
+  }
+  ChildProcess tool;
+  if (!tool.Start(paths.pszParamset, argv, BuildEnvironment({}, {}), -1, writeEnd.Get(),
+                  writeEnd.Get())) {
+    *pstrError = "Cannot start the settings tool";
+    return false;
+  }
+  writeEnd.Close();
+  const std::string strMessages = ReadAll(readEnd.Get());
+  const int nStatus = tool.Wait();
+  if (nStatus == 0) return true;
+  PrintAsErrors(strMessages);
+  *pstrError = "The job's options do not fit the " + strModel + " (settings tool status " +
+               std::to_string(nStatus) + ")";
+  return false;
+}

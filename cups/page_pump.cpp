@@ -1,0 +1,186 @@
+#include "page_pump.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kInputBufferSize = 1 << 20;
+constexpr uint64_t kHoldBytes = 4096;
+constexpr int kNumberDigitsMax = 9;
+constexpr int kEndOfInput = -1;
+constexpr int kReadFailed = -2;
+
+bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+PagePump::PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel)
+    : m_nOutFd(nOutFd),
+      m_nWidth(nWidth),
+      m_nHeight(nHeight),
+      m_nPageBytes(static_cast<uint64_t>(nWidth) * static_cast<uint64_t>(nHeight) * 3),
+      m_nHold(std::min<uint64_t>(kHoldBytes, m_nPageBytes)),
+      m_pnCancel(pnCancel),
+      m_input(kInputBufferSize) {
+  m_tail.reserve(m_nHold);
+}
+
+PumpResult PagePump::Fail(const std::string& strError) {
+  m_strError = strError;
+  return PumpResult::kFailed;
+}
+
+PumpResult PagePump::WriteAll(const uint8_t* pData, size_t nLength) {
+  while (nLength > 0) {
+    if (*m_pnCancel) return PumpResult::kCancelled;
+    ssize_t nWritten = write(m_nOutFd, pData, nLength);
+    if (nWritten < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return Fail("pwgfilter stopped reading the pages");
+    }
+    pData += nWritten;
+    nLength -= static_cast<size_t>(nWritten);
+  }
+  return PumpResult::kDone;
+}
+
+// Releases the held end of the previous page and opens a new page.
+PumpResult PagePump::BeginPage() {
+  PumpResult result = Finish();
+  if (result != PumpResult::kDone) return result;
+  std::string strHeader =
+      "P6\n" + std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
+  m_nBodySent = 0;
+  return WriteAll(reinterpret_cast<const uint8_t*>(strHeader.data()), strHeader.size());
+}
+
+// Passes page bytes on, keeping the page's last m_nHold bytes in m_tail.
+PumpResult PagePump::SendBody(const uint8_t* pData, size_t nLength) {
+  uint64_t nFree = m_nPageBytes - m_nHold;
+  if (m_nBodySent < nFree) {
+    size_t nNow = static_cast<size_t>(std::min<uint64_t>(nLength, nFree - m_nBodySent));
+    PumpResult result = WriteAll(pData, nNow);
+    if (result != PumpResult::kDone) return result;
+    m_nBodySent += nNow;
+    pData += nNow;
+    nLength -= nNow;
+  }
+  m_tail.insert(m_tail.end(), pData, pData + nLength);
+  m_nBodySent += nLength;
+  return PumpResult::kDone;
+}
+
+PumpResult PagePump::Finish() {
+  if (m_tail.empty()) return PumpResult::kDone;
+  PumpResult result = WriteAll(m_tail.data(), m_tail.size());
+  m_tail.clear();
+  return result;
+}
+
+int PagePump::NextByte(int nInFd) {
+  if (m_nInputPos == m_nInputEnd) {
+    ssize_t nRead;
+    do {
+      if (*m_pnCancel) {
+        m_bReadCancelled = true;
+        return kReadFailed;
+      }
+      nRead = read(nInFd, m_input.data(), m_input.size());
+    } while (nRead < 0 && (errno == EINTR || errno == EAGAIN));
+    if (nRead < 0) return kReadFailed;
+    if (nRead == 0) return kEndOfInput;
+    m_nInputPos = 0;
+    m_nInputEnd = static_cast<size_t>(nRead);
+  }
+  return m_input[m_nInputPos++];
+}
+
+// Reads "P6", width, height and 255 (comments allowed between them) and the
+// one white-space byte after 255. *pbEnd is set when the input ended before
+// any byte of a header.
+PumpResult PagePump::ReadHeader(int nInFd, bool* pbEnd) {
+  *pbEnd = false;
+  int c = NextByte(nInFd);
+  if (c == kEndOfInput) {
+    *pbEnd = true;
+    return PumpResult::kDone;
+  }
+  if (c != 'P' || NextByte(nInFd) != '6') {
+    return m_bReadCancelled ? PumpResult::kCancelled : Fail("the renderer's output is not PPM (P6)");
+  }
+  long anNumbers[3];
+  c = NextByte(nInFd);
+  for (long& nNumber : anNumbers) {
+    while (IsSpace(c) || c == '#') {
+      if (c == '#') {
+        while (c >= 0 && c != '\n') c = NextByte(nInFd);
+      }
+      c = NextByte(nInFd);
+    }
+    int nDigits = 0;
+    nNumber = 0;
+    while (c >= '0' && c <= '9' && nDigits < kNumberDigitsMax) {
+      nNumber = nNumber * 10 + (c - '0');
+      ++nDigits;
+      c = NextByte(nInFd);
+    }
+    if (nDigits == 0 || (c >= '0' && c <= '9')) {
+      return m_bReadCancelled ? PumpResult::kCancelled : Fail("bad PPM page header from the renderer");
+    }
+  }
+  if (!IsSpace(c)) {
+    return m_bReadCancelled ? PumpResult::kCancelled : Fail("bad PPM page header from the renderer");
+  }
+  if (anNumbers[2] != 255) return Fail("the renderer's pages are not 8 bits per colour");
+  if (anNumbers[0] != m_nWidth || anNumbers[1] != m_nHeight) {
+    return Fail("the renderer made a page of " + std::to_string(anNumbers[0]) + "x" +
+                std::to_string(anNumbers[1]) + " pixels instead of " + std::to_string(m_nWidth) +
+                "x" + std::to_string(m_nHeight));
+  }
+  return PumpResult::kDone;
+}
+
+PumpResult PagePump::PumpStream(int nInFd, int* pnPages) {
+  *pnPages = 0;
+  m_nInputPos = m_nInputEnd = 0;
+  for (;;) {
+    bool bEnd = false;
+    PumpResult result = ReadHeader(nInFd, &bEnd);
+    if (result != PumpResult::kDone || bEnd) return result;
+    result = BeginPage();
+    if (result != PumpResult::kDone) return result;
+    uint64_t nLeft = m_nPageBytes;
+    while (nLeft > 0) {
+      if (m_nInputPos == m_nInputEnd) {
+        int c = NextByte(nInFd);
+        if (c < 0) {
+          return m_bReadCancelled ? PumpResult::kCancelled : Fail("the renderer's page ended early");
+        }
+        --m_nInputPos;
+      }
+      size_t nChunk = static_cast<size_t>(std::min<uint64_t>(nLeft, m_nInputEnd - m_nInputPos));
+      result = SendBody(m_input.data() + m_nInputPos, nChunk);
+      if (result != PumpResult::kDone) return result;
+      m_nInputPos += nChunk;
+      nLeft -= nChunk;
+    }
+    ++*pnPages;
+  }
+}
+
+PumpResult PagePump::SendBlankPage() {
+  PumpResult result = BeginPage();
+  if (result != PumpResult::kDone) return result;
+  std::vector<uint8_t> white(static_cast<size_t>(std::min<uint64_t>(m_nPageBytes, kInputBufferSize)), 0xFF);
+  for (uint64_t nLeft = m_nPageBytes; nLeft > 0;) {
+    size_t nChunk = static_cast<size_t>(std::min<uint64_t>(nLeft, white.size()));
+    result = SendBody(white.data(), nChunk);
+    if (result != PumpResult::kDone) return result;
+    nLeft -= nChunk;
+  }
+  return PumpResult::kDone;
+}

@@ -1,0 +1,62 @@
+// Carries the rendered pages (raw PPM, "P6") from the renderer to pwgfilter.
+#pragma once
+
+#include <signal.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class PumpResult {
+  kDone,       // the stream ended after whole pages
+  kFailed,     // bad or cut-off input, or pwgfilter stopped reading
+  kCancelled,  // the cancel flag was raised
+};
+
+// Forwards pages of one known size to pwgfilter's input, checking each page
+// header against that size, and counting pages. It always holds back the
+// last bytes of the latest page until the next page (or the end) is known:
+// pwgfilter then waits for those bytes inside its page copy, where a
+// termination request turns into an orderly cancelled job, instead of
+// waiting for the next page header, where such a request is lost.
+class PagePump {
+ public:
+  // nOutFd: pwgfilter's input; pnCancel: raised by the SIGTERM handler.
+  PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel);
+
+  // Forwards every page read from nInFd up to its end. *pnPages counts the
+  // pages of this stream.
+  PumpResult PumpStream(int nInFd, int* pnPages);
+
+  // Sends one white page of the known size.
+  PumpResult SendBlankPage();
+
+  // Sends the held-back bytes; call once after the last page.
+  PumpResult Finish();
+
+  // Why the last call failed, for an "ERROR:" line.
+  const std::string& Error() const { return m_strError; }
+
+ private:
+  PumpResult BeginPage();
+  PumpResult SendBody(const uint8_t* pData, size_t nLength);
+  PumpResult WriteAll(const uint8_t* pData, size_t nLength);
+  PumpResult ReadHeader(int nInFd, bool* pbEnd);
+  int NextByte(int nInFd);
+  PumpResult Fail(const std::string& strError);
+
+  int m_nOutFd;
+  int m_nWidth;
+  int m_nHeight;
+  uint64_t m_nPageBytes;
+  uint64_t m_nHold;
+  const volatile sig_atomic_t* m_pnCancel;
+  uint64_t m_nBodySent = 0;     // bytes of the current page passed on or held
+  std::vector<uint8_t> m_tail;  // held-back end of the current page
+  std::vector<uint8_t> m_input; // read buffer
+  size_t m_nInputPos = 0;
+  size_t m_nInputEnd = 0;
+  bool m_bReadCancelled = false;
+  std::string m_strError;
+};

@@ -1,0 +1,23 @@
+// A model's paper files read as one catalogue: for each PageSize value its
+// page image in pixels, paper size and printable box in points.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct PaperEntry {
+  int nPixelWidth = 0, nPixelHeight = 0;      // paperinfij2
+  int nWidth = 0, nHeight = 0;                // PaperDimension
+  int anArea[4] = {0, 0, 0, 0};               // ImagingArea: left, bottom, right, top
+  bool bHasPixels = false, bHasDimension = false, bHasArea = false;
+};
+
+using PaperCatalog = std::map<std::string, PaperEntry>;
+
+// Reads "paperinfij2" (four header words, then "name: width height"),
+// "PaperDimension" ("name: width height") and "ImagingArea" ("name: left
+// bottom right top") from strDirectory (ending in '/'). Entries are keyed by
+// the name before the colon; the first entry of a name counts. False with
+// the failing path in *pstrError when a file cannot be read.
+bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
+                      std::string* pstrError);
