@@ -28,13 +28,12 @@ uint32_t GetBigEndian32(std::span<const uint8_t, kPageHeaderSize> header, size_t
 
 }  // namespace
 
-bool ReadPageHeader(std::span<const uint8_t, kPageHeaderSize> header, PageHeaderFields* pFields,
-                    std::string* pError) {
-  if (std::memcmp(header.data(), kPwgTag, sizeof kPwgTag) != 0) {
-    *pError = "the page header does not start with \"PwgRaster\"";
-    return false;
-  }
-  PageHeaderFields& f = *pFields;
+bool HasPageTag(std::span<const uint8_t, kPageHeaderSize> header) {
+  return std::memcmp(header.data(), kPwgTag, sizeof kPwgTag) == 0;
+}
+
+PageHeaderFields ReadPageFields(std::span<const uint8_t, kPageHeaderSize> header) {
+  PageHeaderFields f;
   f.nResolutionX = GetBigEndian32(header, kOffsetResolutionX);
   f.nResolutionY = GetBigEndian32(header, kOffsetResolutionY);
   f.nPaperWidth = GetBigEndian32(header, kOffsetPaperWidth);
@@ -46,6 +45,10 @@ bool ReadPageHeader(std::span<const uint8_t, kPageHeaderSize> header, PageHeader
   f.nBytesPerLine = GetBigEndian32(header, kOffsetBytesPerLine);
   f.nColorSpace = GetBigEndian32(header, kOffsetColorSpace);
   f.nNumColors = GetBigEndian32(header, kOffsetNumColors);
+  return f;
+}
+
+bool CheckPageFields(const PageHeaderFields& f, std::string* pError) {
   if (f.nBitsPerPixel == 0 || f.nBitsPerPixel % 8 != 0) {
     *pError = "bits per pixel " + std::to_string(f.nBitsPerPixel) + " is not a whole number of bytes";
     return false;
@@ -58,6 +61,16 @@ bool ReadPageHeader(std::span<const uint8_t, kPageHeaderSize> header, PageHeader
     return false;
   }
   return true;
+}
+
+bool ReadPageHeader(std::span<const uint8_t, kPageHeaderSize> header, PageHeaderFields* pFields,
+                    std::string* pError) {
+  if (!HasPageTag(header)) {
+    *pError = "the page header does not start with \"PwgRaster\"";
+    return false;
+  }
+  *pFields = ReadPageFields(header);
+  return CheckPageFields(*pFields, pError);
 }
 
 std::string ColorSpaceName(uint32_t nColorSpace) {

@@ -26,10 +26,18 @@ struct PageHeaderFields {
   uint32_t nNumColors = 0;
 };
 
-// Reads the fields from the kPageHeaderSize bytes of header (big-endian) and
-// checks what the line walk relies on: the "PwgRaster" tag, whole bytes per
-// pixel, and bytes per line equal to width x bits per pixel / 8. Returns
-// false with the reason in *pError.
+// True when header begins with the "PwgRaster" tag and its zero byte.
+bool HasPageTag(std::span<const uint8_t, kPageHeaderSize> header);
+
+// The fields of header (big-endian), read without any check.
+PageHeaderFields ReadPageFields(std::span<const uint8_t, kPageHeaderSize> header);
+
+// Checks what the line walk relies on: whole bytes per pixel, and bytes per
+// line equal to width x bits per pixel / 8. False with the reason in *pError.
+bool CheckPageFields(const PageHeaderFields& fields, std::string* pError);
+
+// HasPageTag, ReadPageFields and CheckPageFields in one: false with the
+// reason in *pError.
 bool ReadPageHeader(std::span<const uint8_t, kPageHeaderSize> header, PageHeaderFields* pFields,
                     std::string* pError);
 

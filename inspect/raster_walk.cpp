@@ -80,6 +80,15 @@ bool IsTagPrefix(std::span<const uint8_t> bytes) {
   return std::memcmp(bytes.data(), kTag, nCompare) == 0;
 }
 
+// A whole page header whose tag is damaged but whose geometry holds
+// together: reported as a bad page header rather than as stray bytes.
+bool IsDamagedPageHeader(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kPageHeaderSize) return false;
+  PageHeaderFields stFields = ReadPageFields(bytes.first<kPageHeaderSize>());
+  std::string ignored;
+  return stFields.nWidth > 0 && CheckPageFields(stFields, &ignored);
+}
+
 void SetUnexpectedBytes(RasterWalk* pWalk, size_t nPos, size_t nEnd) {
   std::string after = pWalk->pages.empty()
                           ? std::string("\"RaS2\"")
@@ -98,17 +107,19 @@ RasterWalk WalkRaster(std::span<const uint8_t> job, size_t nBegin, size_t nEnd, 
   LineCursor stCursor{job, nBegin, std::min(nEnd, job.size())};
   while (stCursor.nPos < stCursor.nEnd) {
     size_t nLeft = stCursor.nEnd - stCursor.nPos;
-    if (!IsTagPrefix(job.subspan(stCursor.nPos, nLeft))) {
-      SetUnexpectedBytes(&stWalk, stCursor.nPos, stCursor.nEnd);
-      return stWalk;
-    }
+    std::span<const uint8_t> rest = job.subspan(stCursor.nPos, nLeft);
     PageReport stPage;
     stPage.nNumber = static_cast<int>(stWalk.pages.size()) + 1;
     stPage.nHeaderOffset = stCursor.nPos;
     stPage.nHeaderBytes = std::min(nLeft, kPageHeaderSize);
+    if (!IsTagPrefix(rest) && !IsDamagedPageHeader(rest)) {
+      SetUnexpectedBytes(&stWalk, stCursor.nPos, stCursor.nEnd);
+      return stWalk;
+    }
     if (nLeft < kPageHeaderSize) {
-      stWalk.pages.push_back(stPage);
-      if (!bCancelled) {
+      if (bCancelled) {
+        stWalk.pages.push_back(stPage);
+      } else {
         stWalk.bOk = false;
         stWalk.error = PageWhere(stPage) + " is cut short: its header has " +
                        std::to_string(nLeft) + " of " + std::to_string(kPageHeaderSize) +
@@ -117,8 +128,7 @@ RasterWalk WalkRaster(std::span<const uint8_t> job, size_t nBegin, size_t nEnd, 
       return stWalk;
     }
     std::string reason;
-    if (!ReadPageHeader(job.subspan(stCursor.nPos).first<kPageHeaderSize>(), &stPage.stFields,
-                        &reason)) {
+    if (!ReadPageHeader(rest.first<kPageHeaderSize>(), &stPage.stFields, &reason)) {
       stWalk.bOk = false;
       stWalk.error = PageWhere(stPage) + " (header at byte " + std::to_string(stCursor.nPos) +
                      "): " + reason;
@@ -127,17 +137,15 @@ RasterWalk WalkRaster(std::span<const uint8_t> job, size_t nBegin, size_t nEnd, 
     stCursor.nPos += kPageHeaderSize;
     size_t nLinesAt = stCursor.nPos;
     WalkResult eResult = WalkLines(&stCursor, &stPage, &stWalk.error);
-    stPage.nEncodedBytes = stCursor.nPos - nLinesAt;
-    stPage.bComplete = eResult == WalkResult::kDone;
-    stWalk.pages.push_back(stPage);
     if (eResult == WalkResult::kFault) {
       stWalk.bOk = false;
       return stWalk;
     }
     if (eResult == WalkResult::kCutShort) {
       stPage.nEncodedBytes = stCursor.nEnd - nLinesAt;
-      stWalk.pages.back().nEncodedBytes = stPage.nEncodedBytes;
-      if (!bCancelled) {
+      if (bCancelled) {
+        stWalk.pages.push_back(stPage);
+      } else {
         stWalk.bOk = false;
         stWalk.error = PageWhere(stPage) + " is cut short: the job ends after " +
                        std::to_string(stPage.nLinesRead) + " of its " +
@@ -146,6 +154,9 @@ RasterWalk WalkRaster(std::span<const uint8_t> job, size_t nBegin, size_t nEnd, 
       }
       return stWalk;
     }
+    stPage.nEncodedBytes = stCursor.nPos - nLinesAt;
+    stPage.bComplete = true;
+    stWalk.pages.push_back(stPage);
     stWalk.nCompleteEnd = stCursor.nPos;
   }
   return stWalk;

@@ -21,7 +21,8 @@ struct PageReport {
 };
 
 struct RasterWalk {
-  std::vector<PageReport> pages;  // complete pages, then at most one cut short by a cancel
+  std::vector<PageReport> pages;  // complete pages, then at most one cut short by a cancel;
+                                  // a page with a fault is not among them
   size_t nCompleteEnd = 0;        // offset just after the last complete page
   bool bOk = true;
   std::string error;              // why the stream is not valid, when bOk is false
