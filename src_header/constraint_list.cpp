@@ -89,6 +89,7 @@ int MatchConstraintValue(int nType, const char* pszValue, const char* pszList) {
   if (pszClose == nullptr) return 0;
 
   std::string_view svItems(pszOpen + 1, static_cast<std::size_t>(pszClose - pszOpen - 1));
+  if (svItems.empty()) return 0;  // "{}" has no items
   int32_t nValue = ConvertDecimal(pszValue);
   while (true) {
     std::size_t nComma = svItems.find(',');

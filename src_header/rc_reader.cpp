@@ -65,5 +65,8 @@ int ReadRcFile(const char* pszPath, RcInfo* pRcInfo) {
       return PrintErrorMessage(kInvalidPrinterName, nullptr);
     }
   }
+  // A read error (a directory, a failing disk) is not the end of the file:
+  // the settings would be silently incomplete.
+  if (std::ferror(pFile.get())) return PrintErrorMessage(kFileNotOpened, pszPath);
   return 0;
 }
