@@ -5,8 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -62,7 +61,7 @@ bool WriteAll(int nFd, const char* pData, size_t nSize) {
   return true;
 }
 
-// Copies the open file nFrom to nTo to its end.
+// Copies the open file nFrom to nTo, up to the end of nFrom.
 bool CopyContents(int nFrom, int nTo) {
   char aBuffer[8192];
   for (;;) {
@@ -76,39 +75,12 @@ bool CopyContents(int nFrom, int nTo) {
   }
 }
 
-bool CopyFile(const char* pszFrom, const char* pszTo) {
-  UniqueFd fdFrom(::open(pszFrom, O_RDONLY | O_CLOEXEC));
-  struct stat stInfo;
-  if (!fdFrom.Valid() || ::fstat(fdFrom.Get(), &stInfo) != 0) return false;
-  UniqueFd fdTo(::open(pszTo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fdTo.Valid()) return false;
-  RemoveUnlessKept removeCopy(pszTo);
-  if (!CopyContents(fdFrom.Get(), fdTo.Get())) return false;
-  if (::fchmod(fdTo.Get(), stInfo.st_mode & 07777) != 0 || !fdTo.Close()) return false;
-  removeCopy.Keep();
-  return true;
-}
-
-// Creates "<path>.XXXXXX" with six random letters, exclusively and without
-// following links, the way mkstemp does, but with mode nMode.
-UniqueFd CreateTempBeside(const std::string& strPath, mode_t nMode, std::string* pstrTemp) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr int kAttempts = 100;
-  std::random_device device;
-  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-  for (int nAttempt = 0; nAttempt < kAttempts; ++nAttempt) {
-    std::string strTemp = strPath + ".";
-    for (int n = 0; n < 6; ++n) strTemp += kLetters[pick(device)];
-    const int nFd =
-        ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, nMode);
-    if (nFd >= 0) {
-      *pstrTemp = std::move(strTemp);
-      return UniqueFd(nFd);
-    }
-    if (errno != EEXIST) break;
-  }
-  return UniqueFd(-1);
+// Creates "<path>.XXXXXX" exclusively (mode 0600 until the caller sets it).
+UniqueFd CreateTempBeside(const std::string& strPath, std::string* pstrTemp) {
+  std::string strTemplate = strPath + ".XXXXXX";
+  const int nFd = ::mkostemp(strTemplate.data(), O_CLOEXEC);
+  if (nFd >= 0) *pstrTemp = std::move(strTemplate);
+  return UniqueFd(nFd);
 }
 
 std::string DirectoryOf(const std::string& strPath) {
@@ -127,22 +99,34 @@ void SyncDirectory(const std::string& strDir) {
 
 }  // namespace
 
+bool CopyFileKeepingMode(const char* pszFrom, const char* pszTo) {
+  UniqueFd fdFrom(::open(pszFrom, O_RDONLY | O_CLOEXEC));
+  struct stat stInfo;
+  if (!fdFrom.Valid() || ::fstat(fdFrom.Get(), &stInfo) != 0) return false;
+  UniqueFd fdTo(::open(pszTo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fdTo.Valid()) return false;
+  RemoveUnlessKept removeCopy(pszTo);
+  if (!CopyContents(fdFrom.Get(), fdTo.Get())) return false;
+  if (::fchmod(fdTo.Get(), stInfo.st_mode & 07777) != 0 || !fdTo.Close()) return false;
+  removeCopy.Keep();
+  return true;
+}
+
 bool MakeBackup(const char* pszPath, const char* pszBackup) {
   if (::unlink(pszBackup) != 0 && errno != ENOENT) return false;
   if (::link(pszPath, pszBackup) == 0) return true;
-  return CopyFile(pszPath, pszBackup);
+  return CopyFileKeepingMode(pszPath, pszBackup);
 }
 
 bool ReplaceFileContents(const char* pszPath, const std::string& strContents, mode_t nMode) {
   std::string strTemp;
-  UniqueFd fdTemp = CreateTempBeside(pszPath, nMode, &strTemp);
+  UniqueFd fdTemp = CreateTempBeside(pszPath, &strTemp);
   if (!fdTemp.Valid()) return false;
   RemoveUnlessKept removeTemp(strTemp);
 
   if (!WriteAll(fdTemp.Get(), strContents.data(), strContents.size())) return false;
-  // The creation mask may have taken bits away; a file system that cannot
-  // set them keeps what it gave.
-  ::fchmod(fdTemp.Get(), nMode);
+  // A file left at its creation mode 0600 would lock other readers out.
+  if (::fchmod(fdTemp.Get(), nMode) != 0) return false;
   if (::fsync(fdTemp.Get()) != 0 || !fdTemp.Close()) return false;
   if (::rename(strTemp.c_str(), pszPath) != 0) return false;
   removeTemp.Keep();
