@@ -1,5 +1,6 @@
 #include "rc_writer.h"
 
+#undef NDEBUG  // a list parameter without a selection must never be written
 #include <unistd.h>
 
 #include <cassert>
