@@ -49,11 +49,20 @@ constexpr char kCustomPrefix[] = "Custom.";
 constexpr size_t kHoldKeyMin = 4;
 constexpr size_t kHoldKeyMax = 8;
 
+// The value of the option named exactly pszName (cupsGetOption ignores case,
+// which would take CUPS's "collate" for the PPD's "Collate"), or nullptr.
+const char* FindOption(const char* pszName, int nOptions, const cups_option_t* pOptions) {
+  for (int i = nOptions - 1; i >= 0; --i) {
+    if (std::strcmp(pOptions[i].name, pszName) == 0) return pOptions[i].value;
+  }
+  return nullptr;
+}
+
 // The value an alias gives for nParam, or nullptr.
 const char* FindAliasValue(int nParam, int nOptions, cups_option_t* pOptions) {
   for (const OptionAlias& alias : kAliases) {
     if (alias.nParam != nParam) continue;
-    const char* pszValue = cupsGetOption(alias.pszOption, nOptions, pOptions);
+    const char* pszValue = FindOption(alias.pszOption, nOptions, pOptions);
     if (pszValue == nullptr) continue;
     if (alias.pszFrom == nullptr) return pszValue;
     if (std::strcmp(pszValue, alias.pszFrom) == 0) return alias.pszTo;
@@ -72,7 +81,7 @@ const char* NormaliseCollate(const char* pszValue) {
 // The value for parameter nParam: job option, alias, queue default.
 const char* ResolveValue(int nParam, const char* pszName, int nOptions, cups_option_t* pOptions,
                          const PpdInfo& ppd) {
-  const char* pszValue = cupsGetOption(pszName, nOptions, pOptions);
+  const char* pszValue = FindOption(pszName, nOptions, pOptions);
   if (pszValue == nullptr) pszValue = FindAliasValue(nParam, nOptions, pOptions);
   if (pszValue == nullptr) {
     auto it = ppd.defaults.find(pszName);
@@ -96,8 +105,8 @@ bool ParseCopies(const char* pszCopies, int* pnCopies) {
 
 // The PIN of a private job; "None" or an empty value asks for none.
 bool ResolveHoldKey(int nOptions, cups_option_t* pOptions, std::string* pstrKey) {
-  const char* pszValue = cupsGetOption(kHoldKeyOption, nOptions, pOptions);
-  if (pszValue == nullptr) pszValue = cupsGetOption(kJobPasswordOption, nOptions, pOptions);
+  const char* pszValue = FindOption(kHoldKeyOption, nOptions, pOptions);
+  if (pszValue == nullptr) pszValue = FindOption(kJobPasswordOption, nOptions, pOptions);
   if (pszValue == nullptr) return true;
   std::string strKey = pszValue;
   if (strKey.rfind(kCustomPrefix, 0) == 0) strKey.erase(0, sizeof kCustomPrefix - 1);
@@ -139,8 +148,8 @@ bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOpti
   }
   pRequest->pairs.push_back({pTable->pParams[kParamCopies].pszOption,
                              std::to_string(pRequest->nCopies)});
-  const char* pszScaling = cupsGetOption("print-scaling", nOptions, pOptions);
-  pRequest->bFitToPage = IsTrue(cupsGetOption("fit-to-page", nOptions, pOptions)) ||
+  const char* pszScaling = FindOption("print-scaling", nOptions, pOptions);
+  pRequest->bFitToPage = IsTrue(FindOption("fit-to-page", nOptions, pOptions)) ||
                          (pszScaling != nullptr && std::strcmp(pszScaling, "fit") == 0);
   return true;
 }

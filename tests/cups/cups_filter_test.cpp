@@ -1,0 +1,136 @@
+// The CUPS filter run as CUPS runs it, without a scheduler: arguments,
+// environment, exact pages, errors, cancelling and clean-up.
+#include <signal.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <thread>
+
+#include "child_process.h"
+#include "descriptor.h"
+#include "print_check.h"
+
+namespace {
+
+constexpr int kA6Width = 1240;
+constexpr int kA6Height = 1748;
+
+class CupsFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(mkdir(m_dir.File("tmp").c_str(), 0700), 0); }
+
+  std::vector<std::string> Environment() const {
+    return {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_dir.File("tmp"), "PRINTER=vx100",
+            "PASSWORD=leaked", "OWNER=nobody", "TITLE=wrong"};
+  }
+
+  RunResult RunFilter(const std::string& strCopies, const std::string& strOptions,
+                      const std::string& strFile, const std::string& strStdin = "") {
+    std::vector<std::string> argv = {"pdftovxpwg", "42", "alice", "Quarterly \"report\"",
+                                     strCopies, strOptions};
+    if (!strFile.empty()) argv.push_back(strFile);
+    return RunProgram(FILTER_PATH, argv, Environment(), strStdin);
+  }
+
+  TempDir m_dir;
+};
+
+// Collated copies of a duplex document with an odd page count: the document
+// is fed once per copy, each copy starts on a new sheet (a white back side
+// pads the first), the document comes from standard input, the PIN makes a
+// private job and the variables of the caller's environment do not leak in.
+TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 3);
+  RunResult run = RunFilter("2", "PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711",
+                            "", strPdf);
+  ASSERT_EQ(run.nStatus, 0) << run.strErr;
+  PrintedJob job;
+  ASSERT_TRUE(ReadPrintedJob(run.strOut, &job));
+  for (const char* pszLine : {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE",
+                              "@PJL SET HOLDKEY=4711", "@PJL SET USERNAME=\"alice\"",
+                              "@PJL SET JOBNAME=\"Quarterly report\"", "@PJL SET PAPER=A6",
+                              "@PJL SET DUPLEX=ON", "@PJL SET RENDERMODE=COLOR"}) {
+    EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
+  }
+  EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Quarterly report\"\r\n\x1b%-12345X");
+  ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), {1, 2, 3, 0, 1, 2, 3}, kA6Width,
+              kA6Height, false, true);
+  EXPECT_EQ(run.strErr.find("4711"), std::string::npos) << "the PIN must not be logged";
+  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+}
+
+// Whatever the model does not allow fails the job before anything is
+// printed, with an "ERROR:" line that names the cause.
+TEST_F(CupsFilterTest, RejectedRequestsFailTheJob) {
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 1);
+  struct Case {
+    const char* pszCopies;
+    const char* pszOptions;
+    const char* pszError;
+  };
+  const Case kCases[] = {
+      {"1", "Brightness=80", "ERROR: Error: -brit 80 :out of setting range !!\n"},
+      {"1", "MediaType=glossy", "ERROR: Error: -md glossy :invalid option !!\n"},
+      {"1", "PageSize=A4 media=Letter VXDuplex=Both", "ERROR: Error: -duplex Both :invalid option !!\n"},
+      {"1000", "", "ERROR: Error: -copies 1000 :out of setting range !!\n"},
+      {"0", "", "ERROR: Invalid number of copies \"0\"\n"},
+      {"1", "VXHoldKey=Custom.12ab", "ERROR: The private job PIN must be 4 to 8 digits\n"},
+      {"1", "job-password=123", "ERROR: The private job PIN must be 4 to 8 digits\n"},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(std::string(test.pszCopies) + " copies, options " + test.pszOptions);
+    RunResult run = RunFilter(test.pszCopies, test.pszOptions, strPdf);
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_EQ(run.strOut, "");
+    EXPECT_NE(run.strErr.find(test.pszError), std::string::npos) << run.strErr;
+  }
+  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+}
+
+TEST_F(CupsFilterTest, BadCallsFail) {
+  RunResult run = RunProgram(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1"}, Environment());
+  EXPECT_EQ(run.nStatus, 1);
+  EXPECT_NE(run.strErr.find("Usage: pdftovxpwg job-id user title copies options [file]"),
+            std::string::npos);
+  run = RunProgram(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1", ""},
+                   {"PPD=" + m_dir.File("missing.ppd"), "TMPDIR=" + m_dir.File("tmp")});
+  EXPECT_EQ(run.nStatus, 1);
+  EXPECT_NE(run.strErr.find("ERROR: Cannot read the PPD file"), std::string::npos) << run.strErr;
+  WriteFileBytes(m_dir.File("not.pdf"), "%!PS\nthis is not PostScript either\n");
+  run = RunFilter("1", "", m_dir.File("not.pdf"));
+  EXPECT_EQ(run.nStatus, 1);
+  EXPECT_NE(run.strErr.find("ERROR: "), std::string::npos) << run.strErr;
+  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+}
+
+// SIGTERM while pages are being printed: the job ends with the cancel
+// sequence and the job end, the filter exits with 0 and nothing is left in
+// TMPDIR (the copy spool of pwgfilter included).
+TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
+  const std::string strPdf = m_dir.File("long.pdf");
+  MakeTestPdf(strPdf, 40);
+  const std::string strOut = m_dir.File("job.bin");
+  Descriptor out(open(strOut.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  Descriptor err(open(m_dir.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  std::vector<std::string> env = Environment();
+  ChildProcess filter;
+  ASSERT_TRUE(filter.Start(FILTER_PATH,
+                           {"pdftovxpwg", "9", "bob", "Long", "3", "nocollate", strPdf},
+                           BuildEnvironment({"PPD", "TMPDIR"}, env), -1, out.Get(), err.Get()));
+  // Wait for the first page header to reach the output.
+  for (int i = 0; i < 600 && ReadFileBytes(strOut).find("PwgRaster") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  filter.Signal(SIGTERM);
+  EXPECT_EQ(filter.Wait(), 0) << ReadFileBytes(m_dir.File("err"));
+  PrintedJob job;
+  ASSERT_TRUE(ReadPrintedJob(ReadFileBytes(strOut), &job));
+  EXPECT_TRUE(job.bCancelled);
+  EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
+  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+}
+
+}  // namespace

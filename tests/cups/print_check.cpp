@@ -1,0 +1,238 @@
+#include "print_check.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
+#include "descriptor.h"
+
+namespace {
+
+constexpr char kUel[] = "\x1b%-12345X";
+constexpr size_t kUelLength = sizeof kUel - 1;
+constexpr size_t kCancelBytes = 5768;
+
+int RemoveEntry(const char* pszPath, const struct stat*, int, struct FTW*) {
+  std::remove(pszPath);
+  return 0;
+}
+
+// libcups reads the raster part of a job from memory.
+struct MemoryStream {
+  const std::string* pBytes;
+  size_t nPos;
+};
+
+ssize_t ReadMemory(void* pContext, unsigned char* pBuffer, size_t nLength) {
+  auto* pStream = static_cast<MemoryStream*>(pContext);
+  size_t nLeft = pStream->pBytes->size() - pStream->nPos;
+  size_t nNow = std::min(nLeft, nLength);
+  std::memcpy(pBuffer, pStream->pBytes->data() + pStream->nPos, nNow);
+  pStream->nPos += nNow;
+  return static_cast<ssize_t>(nNow);
+}
+
+void ReadPages(const std::string& strRaster, std::vector<PrintedPage>* pPages) {
+  MemoryStream stream = {&strRaster, 0};
+  cups_raster_t* pRaster = cupsRasterOpenIO(ReadMemory, &stream, CUPS_RASTER_READ);
+  if (pRaster == nullptr) return;
+  PrintedPage page;
+  while (cupsRasterReadHeader2(pRaster, &page.header)) {
+    page.pixels.assign(static_cast<size_t>(page.header.cupsBytesPerLine) * page.header.cupsHeight, 0);
+    for (unsigned y = 0; y < page.header.cupsHeight; ++y) {
+      cupsRasterReadPixels(pRaster, page.pixels.data() + static_cast<size_t>(y) * page.header.cupsBytesPerLine,
+                           page.header.cupsBytesPerLine);
+    }
+    pPages->push_back(page);
+  }
+  cupsRasterClose(pRaster);
+}
+
+// Reads a binary PPM (P6, maxval 255) file.
+std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight) {
+  std::ifstream in(strPath, std::ios::binary);
+  std::string strMagic;
+  int w = 0, h = 0, nMax = 0;
+  in >> strMagic;
+  while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+  in >> w >> h >> nMax;
+  in.get();
+  if (strMagic != "P6" || w != nWidth || h != nHeight || nMax != 255) return {};
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  return pixels;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  char acTemplate[] = "/tmp/vxcups-test-XXXXXX";
+  if (mkdtemp(acTemplate) != nullptr) m_strPath = acTemplate;
+  chmod(m_strPath.c_str(), 0755);
+}
+
+TempDir::~TempDir() {
+  if (!m_strPath.empty()) nftw(m_strPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::vector<std::string> ListFiles(const std::string& strDirectory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(strDirectory, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    names.push_back(std::filesystem::relative(it->path(), strDirectory).string());
+  }
+  return names;
+}
+
+std::string ReadFileBytes(const std::string& strPath) {
+  std::ifstream in(strPath, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFileBytes(const std::string& strPath, const std::string& strBytes) {
+  std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+  out << strBytes;
+}
+
+RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
+                     const std::vector<std::string>& added, const std::string& strStdin) {
+  TempDir outputs;
+  Descriptor input(open(strStdin.empty() ? "/dev/null" : strStdin.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor out(open(outputs.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  Descriptor err(open(outputs.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  std::vector<std::string> removed;
+  for (const std::string& entry : added) removed.push_back(entry.substr(0, entry.find('=')));
+  RunResult result;
+  ChildProcess child;
+  if (!child.Start(strPath, argv, BuildEnvironment(removed, added), input.Get(), out.Get(),
+                   err.Get())) {
+    return result;
+  }
+  result.nStatus = child.Wait();
+  result.strOut = ReadFileBytes(outputs.File("out"));
+  result.strErr = ReadFileBytes(outputs.File("err"));
+  return result;
+}
+
+::testing::AssertionResult ReadPrintedJob(const std::string& strBytes, PrintedJob* pJob) {
+  if (strBytes.compare(0, kUelLength, kUel) != 0) {
+    return ::testing::AssertionFailure() << "the job does not begin with the UEL";
+  }
+  size_t nSync = strBytes.find("RaS2", kUelLength);
+  if (nSync == std::string::npos) return ::testing::AssertionFailure() << "no RaS2 in the job";
+  std::istringstream header(strBytes.substr(kUelLength, nSync - kUelLength));
+  for (std::string strLine; std::getline(header, strLine);) pJob->pjl.push_back(strLine);
+  size_t nLastUel = strBytes.rfind(kUel);
+  size_t nEnd = nLastUel == 0 ? std::string::npos : strBytes.rfind(kUel, nLastUel - 1);
+  if (nLastUel + kUelLength != strBytes.size() || nEnd == std::string::npos || nEnd < nSync) {
+    return ::testing::AssertionFailure() << "the job does not end with the job end";
+  }
+  pJob->strJobEnd = strBytes.substr(nEnd);
+  pJob->bCancelled = nEnd >= nSync + 4 + kCancelBytes &&
+                     strBytes.compare(nEnd - kCancelBytes, kCancelBytes,
+                                      std::string(kCancelBytes, '\0')) == 0;
+  if (!pJob->bCancelled) ReadPages(strBytes.substr(nSync, nEnd - nSync), &pJob->pages);
+  return ::testing::AssertionSuccess();
+}
+
+bool HasPjlLine(const PrintedJob& job, const std::string& strLine) {
+  return std::find(job.pjl.begin(), job.pjl.end(), strLine) != job.pjl.end();
+}
+
+std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument, int nWidth,
+                                                  int nHeight) {
+  TempDir pages;
+  const std::string strSize = "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight);
+  RunResult run = RunProgram(GHOSTSCRIPT_PATH,
+                             {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
+                              "-r300", strSize, "-dFIXEDMEDIA",
+                              "-sOutputFile=" + pages.File("page-%03d.ppm"), strDocument},
+                             {});
+  std::vector<std::vector<uint8_t>> result;
+  if (run.nStatus != 0) return result;
+  for (int n = 1;; ++n) {
+    char acName[32];
+    std::snprintf(acName, sizeof acName, "page-%03d.ppm", n);
+    if (access(pages.File(acName).c_str(), R_OK) != 0) break;
+    result.push_back(ReadPpm(pages.File(acName), nWidth, nHeight));
+  }
+  return result;
+}
+
+std::vector<uint8_t> ExpectedPixels(const std::vector<uint8_t>& rgb, int nWidth, bool bGrey,
+                                    bool bTurned) {
+  const size_t nPixels = rgb.size() / 3;
+  const size_t nChannels = bGrey ? 1 : 3;
+  std::vector<uint8_t> result(nPixels * nChannels);
+  for (size_t i = 0; i < nPixels; ++i) {
+    const uint8_t* p = &rgb[i * 3];
+    // The turned page is the same image read backwards, pixel by pixel.
+    const size_t nTarget = bTurned ? nPixels - 1 - i : i;
+    if (bGrey) {
+      // The filter's grey: 0.11 B + 0.59 G, then + 0.3 R, truncated.
+      double dGrey = 0.11 * p[2] + 0.59 * p[1];
+      dGrey += 0.3 * p[0];
+      result[nTarget] = static_cast<uint8_t>(dGrey);
+    } else {
+      std::memcpy(&result[nTarget * 3], p, 3);
+    }
+  }
+  (void)nWidth;
+  return result;
+}
+
+::testing::AssertionResult SamePixels(const std::vector<uint8_t>& printed,
+                                      const std::vector<uint8_t>& expected) {
+  if (printed.size() != expected.size()) {
+    return ::testing::AssertionFailure()
+           << "printed " << printed.size() << " bytes, expected " << expected.size();
+  }
+  auto mismatch = std::mismatch(printed.begin(), printed.end(), expected.begin());
+  if (mismatch.first == printed.end()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "first difference at byte " << (mismatch.first - printed.begin()) << ": printed "
+         << int(*mismatch.first) << ", expected " << int(*mismatch.second);
+}
+
+void MakeTestPdf(const std::string& strPath, int nPages) {
+  std::ostringstream program;
+  program << "/Helvetica findfont 120 scalefont setfont\n"
+          << "1 1 " << nPages << " {\n"
+          << "  dup 4 mod 3 div 0.8 exch 0.2 setrgbcolor 40 700 150 100 rectfill\n"
+          << "  0.5 setgray 0 300 595 40 rectfill\n"
+          << "  0 0 0.6 setrgbcolor 250 450 moveto 3 string cvs show showpage\n"
+          << "} for\n";
+  RunResult run = RunProgram(GHOSTSCRIPT_PATH,
+                             {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                              "-sPAPERSIZE=a4", "-sOutputFile=" + strPath, "-c", program.str()},
+                             {});
+  ASSERT_EQ(run.nStatus, 0) << run.strErr;
+}
+
+void ExpectPages(const PrintedJob& job, const std::vector<std::vector<uint8_t>>& reference,
+                 const std::vector<int>& order, int nWidth, int nHeight, bool bGrey,
+                 bool bTurnEven) {
+  ASSERT_EQ(job.pages.size(), order.size());
+  const std::vector<uint8_t> white(static_cast<size_t>(nWidth) * nHeight * 3, 0xFF);
+  for (size_t k = 0; k < order.size(); ++k) {
+    SCOPED_TRACE("printed page " + std::to_string(k + 1));
+    const PrintedPage& page = job.pages[k];
+    EXPECT_EQ(page.header.cupsWidth, static_cast<unsigned>(nWidth));
+    EXPECT_EQ(page.header.cupsHeight, static_cast<unsigned>(nHeight));
+    EXPECT_EQ(page.header.cupsColorSpace, bGrey ? CUPS_CSPACE_SW : CUPS_CSPACE_SRGB);
+    ASSERT_LE(static_cast<size_t>(order[k]), reference.size());
+    const std::vector<uint8_t>& source = order[k] == 0 ? white : reference[order[k] - 1];
+    EXPECT_TRUE(SamePixels(page.pixels, ExpectedPixels(source, nWidth, bGrey, bTurnEven && k % 2 == 1)));
+  }
+}

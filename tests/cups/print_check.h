@@ -1,0 +1,91 @@
+// Helpers of the CUPS tests: temporary directories, running programs,
+// reading a printed job back (PJL text, then the pages through libcups) and
+// ghostscript's own rendering of a document for comparison.
+#pragma once
+
+#include <cups/raster.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A directory under /tmp, removed with its contents at the end of the scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return m_strPath; }
+  std::string File(const std::string& strName) const { return m_strPath + "/" + strName; }
+
+ private:
+  std::string m_strPath;
+};
+
+// Names of the entries of a directory (recursively, relative paths).
+std::vector<std::string> ListFiles(const std::string& strDirectory);
+
+std::string ReadFileBytes(const std::string& strPath);
+void WriteFileBytes(const std::string& strPath, const std::string& strBytes);
+
+// What a program run left: exit status and its two output streams.
+struct RunResult {
+  int nStatus = -1;
+  std::string strOut;
+  std::string strErr;
+};
+
+// Runs strPath with argv (argv[0] included) and the filter's environment
+// plus `added` ("NAME=value"); standard input from strStdin (a path, or
+// /dev/null when empty).
+RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
+                     const std::vector<std::string>& added, const std::string& strStdin = "");
+
+// A page as the printer gets it: header and decoded pixel lines.
+struct PrintedPage {
+  cups_page_header2_t header;
+  std::vector<uint8_t> pixels;
+};
+
+// A job file taken apart.
+struct PrintedJob {
+  std::vector<std::string> pjl;     // header lines between the UEL and "RaS2"
+  std::vector<PrintedPage> pages;   // read with libcups (not for cancelled jobs)
+  std::string strJobEnd;            // from the UEL of the job end to the end
+  bool bCancelled = false;          // 5768 zero bytes stand before the job end
+};
+
+// Splits a job file: UEL, PJL lines, "RaS2", pages, [cancel bytes,] job end.
+::testing::AssertionResult ReadPrintedJob(const std::string& strBytes, PrintedJob* pJob);
+
+// True when the PJL header holds exactly this line.
+bool HasPjlLine(const PrintedJob& job, const std::string& strLine);
+
+// ghostscript's rendering of a document: RGB pages of nWidth x nHeight pixels
+// at 300 dpi.
+std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument, int nWidth,
+                                                  int nHeight);
+
+// A reference page as the printer should get it: grey (the filter's
+// conversion) and/or turned by 180 degrees.
+std::vector<uint8_t> ExpectedPixels(const std::vector<uint8_t>& rgb, int nWidth, bool bGrey,
+                                    bool bTurned);
+
+// Compares a printed page with the expected pixels; names the first
+// difference.
+::testing::AssertionResult SamePixels(const std::vector<uint8_t>& printed,
+                                      const std::vector<uint8_t>& expected);
+
+// Writes a PDF of nPages A4 pages with ghostscript: each page shows its
+// number, a coloured block in its top left corner and a grey band, so that
+// order, colour and turning are visible in the pixels.
+void MakeTestPdf(const std::string& strPath, int nPages);
+
+// Checks the printed pages against ghostscript's pages: page k of the job is
+// reference page order[k] (1-based; 0 for a white page), grey or colour,
+// and turned when bTurnEven and k is odd (the 2nd, 4th, ... page written).
+void ExpectPages(const PrintedJob& job, const std::vector<std::vector<uint8_t>>& reference,
+                 const std::vector<int>& order, int nWidth, int nHeight, bool bGrey,
+                 bool bTurnEven);
