@@ -1,0 +1,88 @@
+// Runs the built pwgfilter as a child process and collects what it printed.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace filter_test {
+
+// A directory under /tmp that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return m_path; }
+  std::string operator/(const std::string& strName) const { return (m_path / strName).string(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+void WriteFile(const std::string& strPath, const std::string& strContent);
+std::string ReadFile(const std::string& strPath);
+// Names of the entries of a directory.
+std::vector<std::string> ListDir(const std::string& strDir);
+
+struct RunResult {
+  int nStatus = -1;  // exit status, or 128 + signal number
+  std::string strOut;
+  std::string strErr;
+};
+
+struct RunOptions {
+  explicit RunOptions(std::vector<std::string> vArguments = {}, std::string strInputText = {})
+      : vArgs(std::move(vArguments)), strInput(std::move(strInputText)) {}
+  std::vector<std::string> vArgs;  // arguments after the program name
+  std::string strInput;            // standard input (ignored when nInputFd >= 0)
+  int nInputFd = -1;               // descriptor to use as standard input
+  // Environment changes: a value sets the variable, nullopt removes it.
+  // PASSWORD, OWNER, TITLE and TMPDIR are removed unless given here.
+  std::vector<std::pair<std::string, std::optional<std::string>>> vEnv;
+  std::string strWorkDir;  // working directory, empty = unchanged
+  rlim_t nFileSizeLimit = RLIM_INFINITY;
+};
+
+// A started pwgfilter; Finish() collects its output and status.
+class FilterProcess {
+ public:
+  explicit FilterProcess(const RunOptions& stOptions);
+  ~FilterProcess();
+  FilterProcess(const FilterProcess&) = delete;
+  FilterProcess& operator=(const FilterProcess&) = delete;
+  pid_t pid() const { return m_nPid; }
+  RunResult Finish();
+
+ private:
+  pid_t m_nPid = -1;
+  int m_nOutFd = -1;
+  int m_nErrFd = -1;
+};
+
+// Runs pwgfilter to its end.
+RunResult RunFilter(const RunOptions& stOptions);
+
+// A model directory with a settings file and the three paper files. The
+// defaults print on "A4" at nWidth x nHeight pixels, paper 595 x 842 points.
+class ModelFiles {
+ public:
+  ModelFiles(int nWidth, int nHeight, const std::string& strSettings = "");
+  std::string RcPath() const { return m_dir / "vxTESTrc"; }
+  std::string PaperInfoPath() const { return m_dir / "paperinfij2"; }
+  std::string Dir() const { return m_dir.path().string(); }
+  void SetSettings(const std::string& strLines) const;
+  // The four standard arguments -pi P -rc R.
+  std::vector<std::string> Args() const;
+
+ private:
+  TempDir m_dir;
+};
+
+}  // namespace filter_test
