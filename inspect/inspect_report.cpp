@@ -59,8 +59,7 @@ void PrintPjlHeader(FILE* pOut, const PjlHeader& header, const JobSettingLog& lo
     }
     for (const LogField& field : log.fields) {
       std::string code(field.code);
-      std::fprintf(pOut, "      %-8s %-9s %s\n", field.pszName, code.c_str(),
-                   field.items.c_str());
+      std::fprintf(pOut, "      %-8s %-9s %s\n", field.pszName, code.c_str(), field.items.c_str());
     }
   }
 }

@@ -49,9 +49,13 @@ bool ReadToEnd(int nFd, std::vector<uint8_t>* pOut, std::string* pError) {
 
 }  // namespace
 
-JobBytes::~JobBytes() { Release(); }
+JobBytes::~JobBytes() {
+  Release();
+}
 
-JobBytes::JobBytes(JobBytes&& other) noexcept { *this = std::move(other); }
+JobBytes::JobBytes(JobBytes&& other) noexcept {
+  *this = std::move(other);
+}
 
 JobBytes& JobBytes::operator=(JobBytes&& other) noexcept {
   if (this != &other) {
@@ -83,8 +87,8 @@ bool JobBytes::Load(const char* pszPath, std::string* pError) {
   }
   struct stat stInfo {};
   if (fstat(fd.Get(), &stInfo) == 0 && S_ISREG(stInfo.st_mode) && stInfo.st_size > 0) {
-    void* pMap = mmap(nullptr, static_cast<size_t>(stInfo.st_size), PROT_READ, MAP_PRIVATE,
-                      fd.Get(), 0);
+    void* pMap =
+        mmap(nullptr, static_cast<size_t>(stInfo.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (pMap != MAP_FAILED) {
       pMapping_ = pMap;
       pData_ = static_cast<const uint8_t*>(pMap);

@@ -29,6 +29,6 @@ class JobBytes {
 
   const uint8_t* pData_ = nullptr;
   size_t nSize_ = 0;
-  void* pMapping_ = nullptr;    // set when pData_ points into a mapping
-  std::vector<uint8_t> copy_;   // used when the input cannot be mapped
+  void* pMapping_ = nullptr;   // set when pData_ points into a mapping
+  std::vector<uint8_t> copy_;  // used when the input cannot be mapped
 };

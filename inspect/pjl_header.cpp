@@ -75,8 +75,8 @@ std::string PrintableText(std::string_view text) {
 bool ParsePjlHeader(std::span<const uint8_t> job, PjlHeader* pHeader, std::string* pError) {
   *pHeader = PjlHeader{};
   if (!BytesStartWith(job, 0, kUel)) {
-    *pError = "the job does not start with the PJL UEL (ESC %-12345X); found " +
-              HexBytes(job, 0, 9);
+    *pError =
+        "the job does not start with the PJL UEL (ESC %-12345X); found " + HexBytes(job, 0, 9);
     return false;
   }
   size_t nPos = kUel.size();

@@ -15,7 +15,9 @@ constexpr int kCompressionLevel = 1;
 
 }  // namespace
 
-PngFile::~PngFile() { Release(); }
+PngFile::~PngFile() {
+  Release();
+}
 
 void PngFile::Release() {
   if (pPng_) {

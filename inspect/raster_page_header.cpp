@@ -50,7 +50,8 @@ PageHeaderFields ReadPageFields(std::span<const uint8_t, kPageHeaderSize> header
 
 bool CheckPageFields(const PageHeaderFields& f, std::string* pError) {
   if (f.nBitsPerPixel == 0 || f.nBitsPerPixel % 8 != 0) {
-    *pError = "bits per pixel " + std::to_string(f.nBitsPerPixel) + " is not a whole number of bytes";
+    *pError =
+        "bits per pixel " + std::to_string(f.nBitsPerPixel) + " is not a whole number of bytes";
     return false;
   }
   uint64_t nExpected = static_cast<uint64_t>(f.nWidth) * f.nBitsPerPixel / 8;

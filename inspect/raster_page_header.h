@@ -13,12 +13,12 @@ inline constexpr uint32_t kColorSpaceSgray = 18;
 inline constexpr uint32_t kColorSpaceSrgb = 19;
 
 struct PageHeaderFields {
-  uint32_t nResolutionX = 0;   // HWResolution, dots per inch
+  uint32_t nResolutionX = 0;  // HWResolution, dots per inch
   uint32_t nResolutionY = 0;
-  uint32_t nPaperWidth = 0;    // PageSize, points
+  uint32_t nPaperWidth = 0;  // PageSize, points
   uint32_t nPaperHeight = 0;
-  uint32_t nWidth = 0;         // pixels per line
-  uint32_t nHeight = 0;        // lines
+  uint32_t nWidth = 0;   // pixels per line
+  uint32_t nHeight = 0;  // lines
   uint32_t nBitsPerColor = 0;
   uint32_t nBitsPerPixel = 0;
   uint32_t nBytesPerLine = 0;

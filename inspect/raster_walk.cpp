@@ -66,8 +66,8 @@ WalkResult WalkLines(LineCursor* pCursor, PageReport* pPage, std::string* pError
                 std::to_string(nCopies) + " times runs past the page's last line";
       return WalkResult::kFault;
     }
-    WalkResult eResult = WalkRuns(pCursor, f.nWidth, nPixelBytes, *pPage, pPage->nLinesRead,
-                                  pError);
+    WalkResult eResult =
+        WalkRuns(pCursor, f.nWidth, nPixelBytes, *pPage, pPage->nLinesRead, pError);
     if (eResult != WalkResult::kDone) return eResult;
     pPage->nLinesRead += nCopies;
   }
@@ -90,9 +90,8 @@ bool IsDamagedPageHeader(std::span<const uint8_t> bytes) {
 }
 
 void SetUnexpectedBytes(RasterWalk* pWalk, size_t nPos, size_t nEnd) {
-  std::string after = pWalk->pages.empty()
-                          ? std::string("\"RaS2\"")
-                          : "page " + std::to_string(pWalk->pages.back().nNumber);
+  std::string after = pWalk->pages.empty() ? std::string("\"RaS2\"")
+                                           : "page " + std::to_string(pWalk->pages.back().nNumber);
   pWalk->bOk = false;
   pWalk->error = std::to_string(nEnd - nPos) + " unexpected bytes between " + after +
                  " and the job end (from byte " + std::to_string(nPos) +
@@ -122,16 +121,15 @@ RasterWalk WalkRaster(std::span<const uint8_t> job, size_t nBegin, size_t nEnd, 
       } else {
         stWalk.bOk = false;
         stWalk.error = PageWhere(stPage) + " is cut short: its header has " +
-                       std::to_string(nLeft) + " of " + std::to_string(kPageHeaderSize) +
-                       " bytes";
+                       std::to_string(nLeft) + " of " + std::to_string(kPageHeaderSize) + " bytes";
       }
       return stWalk;
     }
     std::string reason;
     if (!ReadPageHeader(rest.first<kPageHeaderSize>(), &stPage.stFields, &reason)) {
       stWalk.bOk = false;
-      stWalk.error = PageWhere(stPage) + " (header at byte " + std::to_string(stCursor.nPos) +
-                     "): " + reason;
+      stWalk.error =
+          PageWhere(stPage) + " (header at byte " + std::to_string(stCursor.nPos) + "): " + reason;
       return stWalk;
     }
     stCursor.nPos += kPageHeaderSize;

@@ -25,7 +25,7 @@ struct RasterWalk {
                                   // a page with a fault is not among them
   size_t nCompleteEnd = 0;        // offset just after the last complete page
   bool bOk = true;
-  std::string error;              // why the stream is not valid, when bOk is false
+  std::string error;  // why the stream is not valid, when bOk is false
 };
 
 // Walks the pages in job[nBegin, nEnd). With bCancelled the last page may be

@@ -17,15 +17,24 @@ struct CodeName {
 
 // MediaType: the media code written for each item.
 constexpr CodeName kMediaCodes[] = {
-    {0x001, "Plain or Thick"},    {0x004, "Thin"},
-    {0x002, "Thicker"},           {0x009, "Recycled"},
-    {0x005, "BOND"},              {0x006, "Env"},
-    {0x008, "EnvThin"},           {0x007, "EnvThick"},
-    {0x00A, "PostCard"},          {0x00B, "Label"},
-    {0x107, "Glossy"},            {0x105, "Inkjet"},
-    {0x118, "IJHagakiCom"},       {0x111, "GlossyHagakiCom"},
-    {0x11B, "PlainHagakiCom"},    {0x117, "IJHagakiAddr"},
-    {0x110, "GlossyHagakiAddr"},  {0x11A, "PlainHagakiAddr"},
+    {0x001, "Plain or Thick"},
+    {0x004, "Thin"},
+    {0x002, "Thicker"},
+    {0x009, "Recycled"},
+    {0x005, "BOND"},
+    {0x006, "Env"},
+    {0x008, "EnvThin"},
+    {0x007, "EnvThick"},
+    {0x00A, "PostCard"},
+    {0x00B, "Label"},
+    {0x107, "Glossy"},
+    {0x105, "Inkjet"},
+    {0x118, "IJHagakiCom"},
+    {0x111, "GlossyHagakiCom"},
+    {0x11B, "PlainHagakiCom"},
+    {0x117, "IJHagakiAddr"},
+    {0x110, "GlossyHagakiAddr"},
+    {0x11A, "PlainHagakiAddr"},
 };
 
 // VXResolution: the item's inner value plus one.
@@ -33,34 +42,46 @@ constexpr CodeName kQualityCodes[] = {{1, "Draft"}, {2, "Normal"}, {3, "Fine"}};
 
 // PageSize, papers with margins: the inner value, or its replacement code.
 constexpr CodeName kPaperCodes[] = {
-    {0x001, "Letter"},         {0x003, "Tabloid_S"},
-    {0x005, "Legal"},          {0x007, "Executive"},
-    {0x008, "A3"},             {0x009, "A4"},
-    {0x00B, "A5"},             {0x00C, "B4_S"},
-    {0x00D, "JISB5"},          {0x00E, "FanFoldGermanLegal"},
-    {0x014, "Env10"},          {0x01B, "EnvDL"},
-    {0x01C, "EnvC5"},          {0x022, "ISOB5"},
-    {0x025, "EnvMonarch"},     {0x02B, "Postcard"},
-    {0x046, "A6"},             {0x049, "EnvChou3"},
-    {0x04A, "EnvChou4"},       {0x052, "DoublePostcardRotated"},
-    {0x058, "JISB6"},          {0x05B, "EnvYou4"},
-    {0x105, "Vx3x5"},          {0x109, "VxPostC4x6_S"},
-    {0x10A, "VxIndexC5x8_S"},  {0x10C, "195x270mm"},
-    {0x10E, "210x270mm"},      {0x110, "VxPhotoL_S"},
-    {0x111, "VxPhoto2L_S"},    {0x132, "EnvYou2"},
-    {0x135, "MexicanLegal"},   {0x136, "IndianLegal"},
+    {0x001, "Letter"},
+    {0x003, "Tabloid_S"},
+    {0x005, "Legal"},
+    {0x007, "Executive"},
+    {0x008, "A3"},
+    {0x009, "A4"},
+    {0x00B, "A5"},
+    {0x00C, "B4_S"},
+    {0x00D, "JISB5"},
+    {0x00E, "FanFoldGermanLegal"},
+    {0x014, "Env10"},
+    {0x01B, "EnvDL"},
+    {0x01C, "EnvC5"},
+    {0x022, "ISOB5"},
+    {0x025, "EnvMonarch"},
+    {0x02B, "Postcard"},
+    {0x046, "A6"},
+    {0x049, "EnvChou3"},
+    {0x04A, "EnvChou4"},
+    {0x052, "DoublePostcardRotated"},
+    {0x058, "JISB6"},
+    {0x05B, "EnvYou4"},
+    {0x105, "Vx3x5"},
+    {0x109, "VxPostC4x6_S"},
+    {0x10A, "VxIndexC5x8_S"},
+    {0x10C, "195x270mm"},
+    {0x10E, "210x270mm"},
+    {0x110, "VxPhotoL_S"},
+    {0x111, "VxPhoto2L_S"},
+    {0x132, "EnvYou2"},
+    {0x135, "MexicanLegal"},
+    {0x136, "IndianLegal"},
 };
 
 // PageSize, borderless papers.
 constexpr CodeName kBorderlessPaperCodes[] = {
-    {0x112, "VxA4_B"},
-    {0x113, "VxA3_B_B, VxLedger_B_B or VxLetter_B"},
-    {0x114, "VxA6_B"},
-    {0x115, "VxHagaki_B"},
-    {0x116, "VxPhotoL_B"},
-    {0x117, "VxPhoto2L_B"},
-    {0x118, "VxPostC4x6_B"},
-    {0x119, "VxIndexC5x8_B"},
+    {0x112, "VxA4_B"},       {0x113, "VxA3_B_B, VxLedger_B_B or VxLetter_B"},
+    {0x114, "VxA6_B"},       {0x115, "VxHagaki_B"},
+    {0x116, "VxPhotoL_B"},   {0x117, "VxPhoto2L_B"},
+    {0x118, "VxPostC4x6_B"}, {0x119, "VxIndexC5x8_B"},
 };
 
 // Papers that the filter always prints turned by 180 degrees.
@@ -87,8 +108,8 @@ struct FieldLayout {
 };
 
 constexpr FieldLayout kFieldLayout[kLogFieldCount] = {
-    {"media", 10, 8}, {"quality", 18, 4}, {"paper", 22, 4},
-    {"colour", 26, 4}, {"duplex", 30, 4}, {"source", 34, 4},
+    {"media", 10, 8},  {"quality", 18, 4}, {"paper", 22, 4},
+    {"colour", 26, 4}, {"duplex", 30, 4},  {"source", 34, 4},
 };
 
 // Upper-case hexadecimal only, as the filter writes it.
@@ -150,15 +171,25 @@ JobSettingLog DecodeJobSettingLog(std::string_view code) {
       continue;
     }
     switch (i) {
-      case kLogMedia: NameField(&field, FindName(kMediaCodes, *nCode)); break;
-      case kLogQuality: NameField(&field, FindName(kQualityCodes, *nCode)); break;
-      case kLogPaper: NamePaper(&field, *nCode, &stLog); break;
-      case kLogColour: NameField(&field, FindName(kColourCodes, *nCode)); break;
+      case kLogMedia:
+        NameField(&field, FindName(kMediaCodes, *nCode));
+        break;
+      case kLogQuality:
+        NameField(&field, FindName(kQualityCodes, *nCode));
+        break;
+      case kLogPaper:
+        NamePaper(&field, *nCode, &stLog);
+        break;
+      case kLogColour:
+        NameField(&field, FindName(kColourCodes, *nCode));
+        break;
       case kLogDuplex:
         NameField(&field, FindName(kDuplexCodes, *nCode));
         stLog.bLongEdgeDuplex = *nCode == kDuplexLongEdge;
         break;
-      case kLogSource: NameField(&field, FindName(kSourceCodes, *nCode)); break;
+      case kLogSource:
+        NameField(&field, FindName(kSourceCodes, *nCode));
+        break;
     }
   }
   return stLog;

@@ -10,9 +10,9 @@
 inline constexpr size_t kLogCodeLength = 38;
 
 struct LogField {
-  const char* pszName = "";   // "media", "quality", "paper", "colour", "duplex", "source"
-  std::string_view code;      // the field's characters in the code
-  std::string items;          // item value(s) of the settings table, or "unknown"
+  const char* pszName = "";  // "media", "quality", "paper", "colour", "duplex", "source"
+  std::string_view code;     // the field's characters in the code
+  std::string items;         // item value(s) of the settings table, or "unknown"
   bool bKnown = false;
 };
 
@@ -29,7 +29,7 @@ enum LogFieldIndex : int {
 struct JobSettingLog {
   bool bWellFormed = false;  // 38 characters starting with the fixed "I000403611"
   std::array<LogField, kLogFieldCount> fields;
-  bool bBorderless = false;  // the paper code is one of the borderless codes
+  bool bBorderless = false;      // the paper code is one of the borderless codes
   bool bLongEdgeDuplex = false;  // duplex "0100", DuplexNoTumble
   bool bTurnedPaper = false;     // EnvChou3 or EnvChou4: every page is turned
 };

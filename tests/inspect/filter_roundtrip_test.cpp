@@ -52,8 +52,8 @@ std::vector<uint8_t> MakePage(const Paper& paper, unsigned nSeed) {
 }
 
 std::string Ppm(const Paper& paper, const std::vector<uint8_t>& pixels) {
-  return "P6\n" + std::to_string(paper.nWidth) + " " + std::to_string(paper.nHeight) +
-         "\n255\n" + std::string(pixels.begin(), pixels.end());
+  return "P6\n" + std::to_string(paper.nWidth) + " " + std::to_string(paper.nHeight) + "\n255\n" +
+         std::string(pixels.begin(), pixels.end());
 }
 
 // The filter's grey: 0.11 B + 0.59 G, plus 0.3 R, in double, truncated.
@@ -109,8 +109,7 @@ class FilterRoundTrip : public ::testing::Test {
   }
 
   RunResult Inspect() {
-    return RunProgram({PWGINSPECT_PATH, "--png", dir_.File("png"), dir_.File("job.pjl")}, "",
-                      dir_);
+    return RunProgram({PWGINSPECT_PATH, "--png", dir_.File("png"), dir_.File("job.pjl")}, "", dir_);
   }
 
   PngImage Page(int nNumber) {
@@ -147,9 +146,8 @@ TEST_F(FilterRoundTrip, ColourPageComesBackAsSent) {
 TEST_F(FilterRoundTrip, MonoPagesComeBackGrey) {
   std::vector<uint8_t> page1 = MakePage(kVx3x5, 2);
   std::vector<uint8_t> page2 = MakePage(kVx3x5, 3);
-  RunResult result =
-      FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXMonoColor", "Mono"}}),
-                       Ppm(kVx3x5, page1) + Ppm(kVx3x5, page2));
+  RunResult result = FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXMonoColor", "Mono"}}),
+                                      Ppm(kVx3x5, page1) + Ppm(kVx3x5, page2));
   ASSERT_EQ(result.nStatus, 0) << result.err;
   EXPECT_TRUE(Has(result.out, "  @PJL SET RENDERMODE=GRAYSCALE\n")) << result.out;
   EXPECT_TRUE(Has(result.out, "      colour   0001      Mono\n"));
@@ -168,8 +166,8 @@ TEST_F(FilterRoundTrip, LongEdgeDuplexTurnsTheBackSides) {
     pages.push_back(MakePage(kVx3x5, nSeed));
     input += Ppm(kVx3x5, pages.back());
   }
-  RunResult result = FilterAndInspect(
-      Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexNoTumble"}}), input);
+  RunResult result =
+      FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexNoTumble"}}), input);
   ASSERT_EQ(result.nStatus, 0) << result.err;
   EXPECT_TRUE(Has(result.out, "      duplex   0100      DuplexNoTumble\n")) << result.out;
   std::istringstream lines(result.out);
@@ -186,9 +184,9 @@ TEST_F(FilterRoundTrip, LongEdgeDuplexTurnsTheBackSides) {
 
 TEST_F(FilterRoundTrip, ShortEdgeDuplexTurnsNothing) {
   std::vector<uint8_t> page = MakePage(kVx3x5, 7);
-  RunResult result = FilterAndInspect(
-      Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexTumble"}}),
-      Ppm(kVx3x5, page) + Ppm(kVx3x5, page));
+  RunResult result =
+      FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexTumble"}}),
+                       Ppm(kVx3x5, page) + Ppm(kVx3x5, page));
   ASSERT_EQ(result.nStatus, 0) << result.err;
   EXPECT_TRUE(Has(result.out, "      duplex   0102      DuplexTumble\n")) << result.out;
   EXPECT_FALSE(Has(result.out, "turned"));

@@ -28,7 +28,9 @@ std::string SamplePages() {
   return BuildPageHeader(3, 2, true) + kColourLines + BuildPageHeader(4, 3, false) + kGreyLines;
 }
 
-std::string SampleJob() { return SampleHeader() + SamplePages() + BuildJobEnd("report"); }
+std::string SampleJob() {
+  return SampleHeader() + SamplePages() + BuildJobEnd("report");
+}
 
 class InspectProgram : public ::testing::Test {
  protected:
@@ -119,8 +121,8 @@ struct Corruption {
 std::vector<Corruption> Corruptions() {
   const std::string header = SampleHeader();
   const std::string end = BuildJobEnd("report");
-  const size_t nPage2 = header.size() + 1796 + 9;    // second page header
-  const size_t nLines2 = nPage2 + 1796;              // its lines
+  const size_t nPage2 = header.size() + 1796 + 9;  // second page header
+  const size_t nLines2 = nPage2 + 1796;            // its lines
   std::string pages = header + SamplePages();
   std::vector<Corruption> cases;
   auto add = [&](const char* pszName, std::string job, std::string message) {
@@ -155,8 +157,7 @@ std::vector<Corruption> Corruptions() {
           "): a run of 5 pixels overshoots the line, which has 4 pixels left");
   job = pages + end;
   job.replace(header.size() - 4, 4, "RaS3");
-  add("no RaS2", job,
-      "no \"RaS2\" after the PJL header at byte 198; found bytes 52 61 53 33");
+  add("no RaS2", job, "no \"RaS2\" after the PJL header at byte 198; found bytes 52 61 53 33");
   add("no job end", pages, "the job has no end of job: it does not end with the PJL UEL");
   add("end of job without its first UEL", pages + end.substr(9),
       "24 unexpected bytes between page 2 and the job end (from byte " +
@@ -235,8 +236,8 @@ TEST_F(InspectProgram, PngPagesMatchRepeatedLinesAndRuns) {
   ASSERT_EQ(result.nStatus, 0) << result.err;
   PngImage image;
   ASSERT_TRUE(ReadPng(dir_.File("pages/page-001.png"), &image));
-  EXPECT_EQ(image.pixels, (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 2, 3, 4, 5,
-                                                6}));
+  EXPECT_EQ(image.pixels,
+            (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 2, 3, 4, 5, 6}));
   ASSERT_TRUE(ReadPng(dir_.File("pages/page-002.png"), &image));
   EXPECT_EQ(image.pixels, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x99, 0x99, 0x99, 0x99,
                                                 0x99, 0x99, 0x99, 0x99}));

@@ -26,8 +26,8 @@ std::string BuildPjlHeaderWithLog(const std::string& logCode) {
                          "@PJL SET FIDELITY=TRUE", "@PJL ENTER LANGUAGE=PWGRASTER"});
 }
 
-std::string BuildPageHeader(uint32_t nWidth, uint32_t nHeight, bool bColour,
-                            uint32_t nPaperWidth, uint32_t nPaperHeight) {
+std::string BuildPageHeader(uint32_t nWidth, uint32_t nHeight, bool bColour, uint32_t nPaperWidth,
+                            uint32_t nPaperHeight) {
   std::string bytes(1796, '\0');
   bytes.replace(0, 9, "PwgRaster");
   bytes.replace(128, 4, "auto");
@@ -66,4 +66,6 @@ std::string BuildJobEnd(const std::string& title) {
   return kUel + "@PJL EOJ NAME=\"" + title + "\"\r\n" + kUel;
 }
 
-std::string CancelRun() { return std::string(5768, '\0'); }
+std::string CancelRun() {
+  return std::string(5768, '\0');
+}

@@ -52,8 +52,8 @@ TEST(RasterWalk, AcceptsPagesWithoutPixels) {
 TEST(RasterWalk, ACancelMayCutOnlyTheLastPage) {
   std::string pages = TwoPages();
   struct Case {
-    size_t nCut;             // bytes of the stream that the cancel let through
-    size_t nPages;           // pages reported
+    size_t nCut;    // bytes of the stream that the cancel let through
+    size_t nPages;  // pages reported
     bool bLastComplete;
     uint64_t nLastLines;
   } const kCases[] = {
