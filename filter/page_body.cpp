@@ -2,6 +2,7 @@
 // right to left when the page is turned), converts them to grey for mono
 // jobs, encodes them and merges runs of identical lines into one encoded line
 // with a repeat count of up to 256.
+#undef NDEBUG  // the assertions guard programming errors in every build
 #include "page_body.h"
 
 #include <cassert>

@@ -1,5 +1,6 @@
 // The PWG Raster page header of each page, and the test that lets blank pages
 // drop out of the job when VXSkipBlank is ON.
+#undef NDEBUG  // the assertions guard programming errors in every build
 #include "page_header.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // PJL job framing: the one routine through which printer bytes leave the
 // filter, the job header with the PWG Raster synchronisation word, the end of
 // job and the cancel sequence.
+#undef NDEBUG  // the assertions guard programming errors in every build
 #include "pjl_framing.h"
 
 #include <cassert>
