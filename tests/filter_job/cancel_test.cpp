@@ -109,8 +109,9 @@ TEST(Cancel, SigtermDuringUncollatedCopiesLeavesNoSpoolFile) {
   input.Write(strPage.substr(0, strPage.size() - 5));
   ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
   EXPECT_EQ(ListDir(spool.path().string()).size(), 1u);  // the spool of page 1
+  // The input stays open: the request alone must end the wait.
   kill(process.pid(), SIGTERM);
-  const RunResult stResult = process.Finish();
+  const RunResult stResult = process.Finish(20);
 
   EXPECT_EQ(stResult.nStatus, 0);
   EXPECT_EQ(stResult.strErr, "");
@@ -139,6 +140,23 @@ TEST(Cancel, SigtermWhileTheNextHeaderIsReadIsIgnored) {
   EXPECT_EQ(stResult.nStatus, 0);
   EXPECT_EQ(stResult.strErr, "INFO: The printer is ready to print.\n");
   EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage1) + PwgPage(stPage2) + JobEnd());
+}
+
+TEST(Cancel, SigtermBeforeTheFirstPageCopyEndsTheFilterAtOnce) {
+  ModelFiles model(4, 3);
+  InputPipe input;
+  RunOptions stOptions{model.Args()};
+  stOptions.nInputFd = input.ReadFd();
+  FilterProcess process(stOptions);
+  input.CloseRead();
+
+  input.Write("P6\n4");
+  ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
+  kill(process.pid(), SIGTERM);
+  const RunResult stResult = process.Finish(20);
+
+  EXPECT_EQ(stResult.nStatus, 128 + SIGTERM);
+  EXPECT_EQ(stResult.strOut, "");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -142,14 +144,22 @@ FilterProcess::~FilterProcess() {
   }
 }
 
-RunResult FilterProcess::Finish() {
+RunResult FilterProcess::Finish(int nTimeoutSeconds) {
   RunResult stResult;
+  const auto tDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(nTimeoutSeconds);
   std::array<pollfd, 2> astFds = {{{m_nOutFd, POLLIN, 0}, {m_nErrFd, POLLIN, 0}}};
   std::array<std::string*, 2> apText = {&stResult.strOut, &stResult.strErr};
   int nOpen = 2;
   while (nOpen > 0) {
-    if (poll(astFds.data(), astFds.size(), -1) < 0) {
+    const auto tLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
+        tDeadline - std::chrono::steady_clock::now());
+    const int nReady = poll(astFds.data(), astFds.size(), std::max<int>(0, tLeft.count()));
+    if (nReady < 0) {
       if (errno == EINTR) continue;
+      break;
+    }
+    if (nReady == 0) {
+      kill(m_nPid, SIGKILL);
       break;
     }
     for (size_t i = 0; i < astFds.size(); ++i) {
@@ -164,6 +174,9 @@ RunResult FilterProcess::Finish() {
         --nOpen;
       }
     }
+  }
+  for (const pollfd& stFd : astFds) {
+    if (stFd.fd >= 0) close(stFd.fd);
   }
   int nWaitStatus = 0;
   waitpid(m_nPid, &nWaitStatus, 0);

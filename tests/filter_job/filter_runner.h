@@ -58,7 +58,9 @@ class FilterProcess {
   FilterProcess(const FilterProcess&) = delete;
   FilterProcess& operator=(const FilterProcess&) = delete;
   pid_t pid() const { return m_nPid; }
-  RunResult Finish();
+  // Collects the output to the end of the process; a process still running
+  // after nTimeoutSeconds is killed (its status then shows SIGKILL).
+  RunResult Finish(int nTimeoutSeconds = 120);
 
  private:
   pid_t m_nPid = -1;
