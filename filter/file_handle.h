@@ -1,7 +1,5 @@
-// Owning handles for stdio streams and POSIX descriptors.
+// An owning handle for stdio streams.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>

@@ -39,13 +39,12 @@ void Attach(FILE* pInput) {
 }
 
 // Waits until the descriptor can be read (data, end or error). False when a
-// termination request is pending.
+// termination request is pending. Before the first page copy there is no
+// wake-up pipe yet; poll() skips its negative descriptor.
 bool WaitReadable(int nFd) {
   for (;;) {
     if (g_nCancelRequested) return false;
-    const int nWakeFd = GetCancelWakeFd();
-    if (nWakeFd < 0) return true;
-    std::array<pollfd, 2> astFds = {{{nFd, POLLIN, 0}, {nWakeFd, POLLIN, 0}}};
+    std::array<pollfd, 2> astFds = {{{nFd, POLLIN, 0}, {GetCancelWakeFd(), POLLIN, 0}}};
     const int nReady = poll(astFds.data(), astFds.size(), -1);
     if (nReady < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;

@@ -13,7 +13,8 @@ struct SettingField {
   int16_t PrintSettings::*pField;
 };
 
-constexpr std::array<SettingField, 14> kSettingFields = {{
+// Fields filled from the inner value of a list parameter, in filling order.
+constexpr std::array<SettingField, 14> kInnerValueFields = {{
     {kParamMediaType, &PrintSettings::nMediaType},
     {kParamResolution, &PrintSettings::nResolution},
     {kParamDuplex, &PrintSettings::nDuplex},
@@ -103,7 +104,7 @@ int SetJobSettings(RcInfo* pRcInfo, JobSettings* pJob) {
   std::memcpy(pSettings->szModelName, pRcInfo->szPrinterName, sizeof(pSettings->szModelName));
   pSettings->szModelName[sizeof(pSettings->szModelName) - 1] = '\0';
 
-  for (const SettingField& stField : kSettingFields) {
+  for (const SettingField& stField : kInnerValueFields) {
     pSettings->*stField.pField = GetPjpInnerValue(stField.nParamIndex, pRcInfo);
   }
   for (const SettingField& stField : kNumericFields) {
