@@ -13,12 +13,13 @@
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
+// Closes a descriptor that it opened when it goes out of scope; standard
+// input stays open.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int nFd) : nFd_(nFd) {}
+  FileDescriptor(int nFd, bool bOwned) : nFd_(nFd), bOwned_(bOwned) {}
   ~FileDescriptor() {
-    if (nFd_ > STDIN_FILENO) close(nFd_);
+    if (bOwned_ && nFd_ >= 0) close(nFd_);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -26,6 +27,7 @@ class FileDescriptor {
 
  private:
   int nFd_;
+  bool bOwned_;
 };
 
 bool ReadToEnd(int nFd, std::vector<uint8_t>* pOut, std::string* pError) {
@@ -80,7 +82,7 @@ void JobBytes::Release() {
 bool JobBytes::Load(const char* pszPath, std::string* pError) {
   Release();
   bool bStdin = std::strcmp(pszPath, "-") == 0;
-  FileDescriptor fd(bStdin ? STDIN_FILENO : open(pszPath, O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(bStdin ? STDIN_FILENO : open(pszPath, O_RDONLY | O_CLOEXEC), !bStdin);
   if (fd.Get() < 0) {
     *pError = std::string("cannot open ") + pszPath + ": " + std::strerror(errno);
     return false;
