@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,7 +70,8 @@ std::string SettingsFile(const JobChoice& st) {
 std::string PaperInfoFile(const JobChoice& st) {
   std::string s = "PaperInfo Version 2 300dpi\n";
   for (const char* psz : kPageSizes)
-    s += std::string(psz) + ": " + std::to_string(st.nWidth) + " " + std::to_string(st.nHeight) + "\n";
+    s += std::string(psz) + ": " + std::to_string(st.nWidth) + " " + std::to_string(st.nHeight) +
+         "\n";
   return s;
 }
 

@@ -44,7 +44,9 @@ const std::string& ScratchDir() {
   return stScratch.Path();
 }
 
-std::string ScratchPath(const std::string& sName) { return ScratchDir() + "/" + sName; }
+std::string ScratchPath(const std::string& sName) {
+  return ScratchDir() + "/" + sName;
+}
 
 void WriteScratchFile(const std::string& sPath, const uint8_t* pData, size_t nSize) {
   std::ofstream stFile(sPath, std::ios::binary | std::ios::trunc);

@@ -27,7 +27,8 @@ Bytes ReferenceEncode(const Bytes& vLine, size_t nBpp, int nRepeat) {
   Bytes vOut{static_cast<uint8_t>(nRepeat - 1)};
   const size_t m = vLine.size() / nBpp;
   auto fnPut = [&](size_t nFirst, size_t nCount) {
-    vOut.insert(vOut.end(), vLine.begin() + nFirst * nBpp, vLine.begin() + (nFirst + nCount) * nBpp);
+    vOut.insert(vOut.end(), vLine.begin() + nFirst * nBpp,
+                vLine.begin() + (nFirst + nCount) * nBpp);
   };
   size_t i = 0;
   while (i < m) {
@@ -59,7 +60,8 @@ Bytes BuildLine(const uint8_t* pData, size_t nSize, size_t nBpp, bool bExpand) {
   // (count, pixel) pairs: runs of up to 256 equal pixels, the usual shape of
   // page content, reaching the 128-pixel run limits and the buffer growth.
   for (size_t i = 0; i + 1 + nBpp <= nSize; i += 1 + nBpp) {
-    for (size_t n = 0; n <= pData[i]; ++n) vLine.insert(vLine.end(), pData + i + 1, pData + i + 1 + nBpp);
+    for (size_t n = 0; n <= pData[i]; ++n)
+      vLine.insert(vLine.end(), pData + i + 1, pData + i + 1 + nBpp);
   }
   return vLine;
 }
@@ -75,13 +77,13 @@ void CheckEncoding(LineEncoder* pEncoder, const Bytes& vLine, size_t nBpp, int n
   Bytes vDecoded;
   size_t nConsumed = 0;
   int nDecodedRepeat = -1;
-  std::string sError = hardening::DecodePwgLine(vEncoded.data(), vEncoded.size(), nBpp,
-                                                vLine.size() / nBpp, &vDecoded, &nConsumed,
-                                                &nDecodedRepeat);
-  if (!sError.empty()) std::abort();                   // not a valid line (or has 128)
-  if (nConsumed != vEncoded.size()) std::abort();      // bytes beyond the line
-  if (vDecoded != vLine) std::abort();                 // decodes to something else
-  if (nDecodedRepeat != nRepeat - 1) std::abort();     // wrong repeat byte
+  std::string sError =
+      hardening::DecodePwgLine(vEncoded.data(), vEncoded.size(), nBpp, vLine.size() / nBpp,
+                               &vDecoded, &nConsumed, &nDecodedRepeat);
+  if (!sError.empty()) std::abort();                // not a valid line (or has 128)
+  if (nConsumed != vEncoded.size()) std::abort();   // bytes beyond the line
+  if (vDecoded != vLine) std::abort();              // decodes to something else
+  if (nDecodedRepeat != nRepeat - 1) std::abort();  // wrong repeat byte
   if (vEncoded != ReferenceEncode(vLine, nBpp, nRepeat)) std::abort();  // not the canonical runs
 }
 

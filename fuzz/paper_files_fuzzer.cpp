@@ -18,7 +18,8 @@ void SplitFiles(const std::string& sInput, std::string asFiles[3]) {
   size_t nStart = 0;
   for (int i = 0; i < 3; ++i) {
     size_t nEnd = i < 2 ? sInput.find(kSeparator, nStart) : std::string::npos;
-    asFiles[i] = sInput.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
+    asFiles[i] =
+        sInput.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
     if (nEnd == std::string::npos) break;
     nStart = nEnd + kSeparator.size();
   }

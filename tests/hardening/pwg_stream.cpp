@@ -11,8 +11,7 @@ uint32_t BigEndian32(const uint8_t* p) {
 
 const std::string kStreamStart = "@PJL ENTER LANGUAGE=PWGRASTER\nRaS2";
 
-std::string DecodePage(const uint8_t* pData, size_t nAvail, DecodedPage* pPage,
-                       size_t* pConsumed) {
+std::string DecodePage(const uint8_t* pData, size_t nAvail, DecodedPage* pPage, size_t* pConsumed) {
   pPage->nWidth = BigEndian32(pData + 372);
   pPage->nHeight = BigEndian32(pData + 376);
   pPage->nBitsPerPixel = BigEndian32(pData + 388);
@@ -27,8 +26,8 @@ std::string DecodePage(const uint8_t* pData, size_t nAvail, DecodedPage* pPage,
     std::vector<uint8_t> vLine;
     size_t nUsed = 0;
     int nRepeat = 0;
-    std::string sError = DecodePwgLine(pData + nPos, nAvail - nPos, nBpp, pPage->nWidth, &vLine,
-                                       &nUsed, &nRepeat);
+    std::string sError =
+        DecodePwgLine(pData + nPos, nAvail - nPos, nBpp, pPage->nWidth, &vLine, &nUsed, &nRepeat);
     if (!sError.empty()) return "line " + std::to_string(nLines) + ": " + sError;
     if (nLines + nRepeat + 1u > pPage->nHeight) return "repeat beyond the page end";
     for (int i = 0; i <= nRepeat; ++i)

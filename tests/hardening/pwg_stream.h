@@ -38,10 +38,10 @@ struct DecodedPage {
 };
 
 struct DecodedJob {
-  std::string sError;              // empty when the stream was well formed
-  std::string sHeader;             // PJL header up to and including "RaS2"
+  std::string sError;   // empty when the stream was well formed
+  std::string sHeader;  // PJL header up to and including "RaS2"
   std::vector<DecodedPage> vPages;
-  std::string sTrailer;            // bytes after the last complete page
+  std::string sTrailer;  // bytes after the last complete page
 };
 
 // Reads a whole job. The pages end at the first position that does not start

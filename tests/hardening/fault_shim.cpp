@@ -1,0 +1,185 @@
+// A preload library that makes file operations fail or crawl, for the fault
+// injection tests. Built without sanitizers and loaded with LD_PRELOAD; all
+// behaviour is chosen through the environment, read on every call:
+//
+//   FAULT_WRITE_DIR    write(), fwrite(), fputs(), fprintf(), fflush(), fsync()
+//                      and fclose() on files whose path starts with this text fail
+//                      with FAULT_ERRNO (default ENOSPC); fclose still closes.
+//   FAULT_WRITE_AFTER  that many matching write calls succeed before the failures
+//                      start (default 0).
+//   FAULT_READ_DIR     read() on files whose path starts with this text fails with EIO.
+//   FAULT_DELAY_US     every call that opens, writes, flushes, closes, renames,
+//                      removes or changes the mode of a file first sleeps this long.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<long> g_nMatchingWrites{0};
+
+template <typename Fn>
+Fn Next(const char* pszName) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, pszName));
+}
+
+void MaybeDelay() {
+  const char* psz = getenv("FAULT_DELAY_US");
+  if (psz != nullptr && *psz != '\0') usleep(static_cast<useconds_t>(atol(psz)));
+}
+
+bool FdUnder(int nFd, const char* pszVar) {
+  const char* pszDir = getenv(pszVar);
+  if (pszDir == nullptr || *pszDir == '\0' || nFd < 0) return false;
+  char szLink[64];
+  char szPath[4096];
+  snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", nFd);
+  ssize_t n = readlink(szLink, szPath, sizeof szPath - 1);
+  if (n <= 0) return false;
+  szPath[n] = '\0';
+  return strncmp(szPath, pszDir, strlen(pszDir)) == 0;
+}
+
+// True when this write to nFd is to fail; sets errno then.
+bool WriteFails(int nFd) {
+  if (!FdUnder(nFd, "FAULT_WRITE_DIR")) return false;
+  const char* pszAfter = getenv("FAULT_WRITE_AFTER");
+  long nAllowed = pszAfter != nullptr ? atol(pszAfter) : 0;
+  if (g_nMatchingWrites.fetch_add(1) < nAllowed) return false;
+  const char* pszErrno = getenv("FAULT_ERRNO");
+  errno = pszErrno != nullptr ? atoi(pszErrno) : ENOSPC;
+  return true;
+}
+
+bool StreamWriteFails(FILE* pFile) {
+  return pFile != nullptr && WriteFails(fileno(pFile));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int nFd, const void* pData, size_t nSize) {
+  MaybeDelay();
+  if (WriteFails(nFd)) return -1;
+  return Next<ssize_t (*)(int, const void*, size_t)>("write")(nFd, pData, nSize);
+}
+
+ssize_t read(int nFd, void* pData, size_t nSize) {
+  if (FdUnder(nFd, "FAULT_READ_DIR")) {
+    errno = EIO;
+    return -1;
+  }
+  return Next<ssize_t (*)(int, void*, size_t)>("read")(nFd, pData, nSize);
+}
+
+size_t fwrite(const void* pData, size_t nSize, size_t nCount, FILE* pFile) {
+  MaybeDelay();
+  if (StreamWriteFails(pFile)) return 0;
+  return Next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite")(pData, nSize, nCount,
+                                                                        pFile);
+}
+
+int fputs(const char* psz, FILE* pFile) {
+  MaybeDelay();
+  if (StreamWriteFails(pFile)) return EOF;
+  return Next<int (*)(const char*, FILE*)>("fputs")(psz, pFile);
+}
+
+int fprintf(FILE* pFile, const char* pszFormat, ...) {
+  MaybeDelay();
+  if (StreamWriteFails(pFile)) return -1;
+  va_list ap;
+  va_start(ap, pszFormat);
+  int n = vfprintf(pFile, pszFormat, ap);
+  va_end(ap);
+  return n;
+}
+
+int __fprintf_chk(FILE* pFile, int, const char* pszFormat, ...) {
+  MaybeDelay();
+  if (StreamWriteFails(pFile)) return -1;
+  va_list ap;
+  va_start(ap, pszFormat);
+  int n = vfprintf(pFile, pszFormat, ap);
+  va_end(ap);
+  return n;
+}
+
+int fflush(FILE* pFile) {
+  MaybeDelay();
+  if (StreamWriteFails(pFile)) return EOF;
+  return Next<int (*)(FILE*)>("fflush")(pFile);
+}
+
+int fclose(FILE* pFile) {
+  MaybeDelay();
+  bool bFail = StreamWriteFails(pFile);
+  int nSavedErrno = errno;
+  int nResult = Next<int (*)(FILE*)>("fclose")(pFile);
+  if (bFail) {
+    errno = nSavedErrno;
+    return EOF;
+  }
+  return nResult;
+}
+
+int fsync(int nFd) {
+  MaybeDelay();
+  if (WriteFails(nFd)) return -1;
+  return Next<int (*)(int)>("fsync")(nFd);
+}
+
+int fdatasync(int nFd) {
+  MaybeDelay();
+  if (WriteFails(nFd)) return -1;
+  return Next<int (*)(int)>("fdatasync")(nFd);
+}
+
+FILE* fopen(const char* pszPath, const char* pszMode) {
+  MaybeDelay();
+  return Next<FILE* (*)(const char*, const char*)>("fopen")(pszPath, pszMode);
+}
+
+int close(int nFd) {
+  MaybeDelay();
+  return Next<int (*)(int)>("close")(nFd);
+}
+
+int rename(const char* pszFrom, const char* pszTo) {
+  MaybeDelay();
+  return Next<int (*)(const char*, const char*)>("rename")(pszFrom, pszTo);
+}
+
+int unlink(const char* pszPath) {
+  MaybeDelay();
+  return Next<int (*)(const char*)>("unlink")(pszPath);
+}
+
+int remove(const char* pszPath) {
+  MaybeDelay();
+  return Next<int (*)(const char*)>("remove")(pszPath);
+}
+
+int chmod(const char* pszPath, mode_t nMode) {
+  MaybeDelay();
+  return Next<int (*)(const char*, mode_t)>("chmod")(pszPath, nMode);
+}
+
+int fchmod(int nFd, mode_t nMode) {
+  MaybeDelay();
+  return Next<int (*)(int, mode_t)>("fchmod")(nFd, nMode);
+}
+
+int mkstemp(char* pszTemplate) {
+  MaybeDelay();
+  return Next<int (*)(char*)>("mkstemp")(pszTemplate);
+}
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// The sample model's files laid out in a scratch directory, with the changes a
+// hardening case needs, and page streams to print with them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace hardening {
+
+// Paths of the built programs and the sample model (set by CMake).
+inline const std::string kFilterProgram = PWGFILTER_PROGRAM;
+inline const std::string kParamsetProgram = HARDENING_PARAMSET_PROGRAM;
+inline const std::string kSampleDir = SAMPLE_MODEL_DIR;
+inline const std::string kFaultShim = FAULT_SHIM_LIBRARY;
+
+// The text of a file of the sample model.
+std::string SampleFile(const std::string& sName);
+
+// A model directory "<root>/VX100/inf" holding copies of the sample files,
+// the settings file followed by sExtraSettings, and a "paperinfij2" whose A4
+// entry has the given pixel size. Returns the directory.
+std::string MakeModel(const ScratchDir& stRoot, const std::string& sExtraSettings, int nWidth,
+                      int nHeight);
+
+// One raw PPM page of nWidth x nHeight pixels whose bytes follow from nSeed.
+std::string PpmPage(int nWidth, int nHeight, int nSeed);
+// The pixel bytes of PpmPage without its header.
+std::string PpmPixels(int nWidth, int nHeight, int nSeed);
+
+// A RunSpec for pwgfilter on the model in sModelDir with sInput as its page
+// stream, the spool directory sSpoolDir and no PJL environment values.
+RunSpec FilterRun(const std::string& sModelDir, const std::string& sInput,
+                  const std::string& sSpoolDir);
+
+// Adds the fault shim to a run (the sanitizer runtime is told not to insist on
+// coming first) with the given FAULT_* settings.
+void AddFaultShim(RunSpec* pSpec, const std::vector<std::pair<std::string, std::string>>& vFaults);
+
+// True when a tmpfs of nBytes can be mounted at sDir (root with mount rights);
+// the mount is made and must be undone with UnmountTmpfs.
+bool MountTinyTmpfs(const std::string& sDir, long nBytes);
+void UnmountTmpfs(const std::string& sDir);
+
+}  // namespace hardening
