@@ -96,7 +96,8 @@ cups_page_header2_t MakePageHeader(const PpmHeader& stPpm, bool bGray) {
   stHeader.HWResolution[0] = kResolution;
   stHeader.HWResolution[1] = kResolution;
   stHeader.PageSize[0] = static_cast<unsigned>((stPpm.nWidth * 72 + kResolution / 2) / kResolution);
-  stHeader.PageSize[1] = static_cast<unsigned>((stPpm.nHeight * 72 + kResolution / 2) / kResolution);
+  stHeader.PageSize[1] =
+      static_cast<unsigned>((stPpm.nHeight * 72 + kResolution / 2) / kResolution);
   stHeader.cupsWidth = static_cast<unsigned>(stPpm.nWidth);
   stHeader.cupsHeight = static_cast<unsigned>(stPpm.nHeight);
   stHeader.cupsBitsPerColor = 8;
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
     ++nPages;
   }
   if (nResult < 0 || nPages == 0) {
-    std::fprintf(stderr, "cups_pwg_writer: %s\n", nResult < 0 ? "malformed PPM header" : "no pages");
+    std::fprintf(stderr, "cups_pwg_writer: %s\n",
+                 nResult < 0 ? "malformed PPM header" : "no pages");
     return 1;
   }
   return 0;

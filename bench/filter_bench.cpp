@@ -5,16 +5,16 @@
 // descriptor 1 is pointed at /dev/null while the benchmarks run and the
 // results are printed through a copy of the original descriptor.
 #include <benchmark/benchmark.h>
-#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "job_driver.h"
@@ -88,11 +88,13 @@ void BenchEncodeLine(benchmark::State& state, PageKind eKind, bool bGray) {
   LineEncoder stEncoder{static_cast<uint32_t>(nLineBytes), 1, nBytesPerPixel, nullptr, 0};
   for (auto _ : state) {
     int64_t nTotal = 0;
-    for (int y = 0; y < kHeight; ++y) nTotal += EncodeLine(&stEncoder, aPage.data() + nLineBytes * y);
+    for (int y = 0; y < kHeight; ++y)
+      nTotal += EncodeLine(&stEncoder, aPage.data() + nLineBytes * y);
     benchmark::DoNotOptimize(nTotal);
   }
   FreeLineEncoder(&stEncoder);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(aPage.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(aPage.size()));
 }
 
 void BenchRgbToGray(benchmark::State& state, PageKind eKind) {
@@ -105,7 +107,8 @@ void BenchRgbToGray(benchmark::State& state, PageKind eKind) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPageBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kPageBytes));
 }
 
 // A white page is scanned to its end; a text page stops near its top, so
@@ -119,7 +122,8 @@ void BenchIsBlankPage(benchmark::State& state, PageKind eKind) {
   PageState stState{kHeight, &stWork, 0};
   for (auto _ : state) benchmark::DoNotOptimize(IsBlankPage(&stJob, &stState));
   if (eKind == PageKind::kWhite)
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPageBytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kPageBytes));
 }
 
 void BenchWritePageBody(benchmark::State& state, PageKind eKind, bool bColour) {
@@ -132,7 +136,8 @@ void BenchWritePageBody(benchmark::State& state, PageKind eKind, bool bColour) {
     benchmark::DoNotOptimize(WritePageBody(&stJob, &stState));
     std::fflush(stdout);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPageBytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kPageBytes));
 }
 
 void RegisterAll() {

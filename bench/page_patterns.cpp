@@ -29,7 +29,7 @@ struct Rgb {
 };
 
 constexpr Rgb kInkColours[] = {
-    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},  // mostly black text
+    {0, 0, 0},     {0, 0, 0},     {0, 0, 0},    {0, 0, 0}, {0, 0, 0},  // mostly black text
     {200, 16, 32}, {16, 64, 180}, {0, 128, 64},
 };
 
@@ -68,7 +68,8 @@ void FillText(int nPage, int nWidth, int nHeight, unsigned char* pPixels) {
   // A few colour blocks (graphics) behind the text.
   for (int i = 0; i < 3; ++i) {
     const int bw = nWidth / 4 + rng.Below(nWidth / 4), bh = nHeight / 16 + rng.Below(nHeight / 10);
-    const int bx = nMargin + rng.Below(nWidth - 2 * nMargin - bw > 0 ? nWidth - 2 * nMargin - bw : 1);
+    const int bx =
+        nMargin + rng.Below(nWidth - 2 * nMargin - bw > 0 ? nWidth - 2 * nMargin - bw : 1);
     const int by = rng.Below(nHeight - bh > 0 ? nHeight - bh : 1);
     const Rgb stColour = kBlockColours[rng.Below(4)];
     for (int y = by; y < by + bh; ++y)

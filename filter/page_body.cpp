@@ -1,10 +1,12 @@
 // The page body: takes the page's lines from the band buffer (bottom up and
 // right to left when the page is turned), converts them to grey for mono
 // jobs, encodes them and merges runs of identical lines into one encoded line
-// with a repeat count of up to 256.
+// with a repeat count of up to 256. Encoded lines are gathered in a page
+// output buffer and leave in large blocks.
 #undef NDEBUG  // the assertions guard programming errors in every build
 #include "page_body.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,9 @@ constexpr size_t kRgbBytes = 3;
 // A pending line's repeat byte at which the next identical line closes the
 // group: it becomes 255 (256 lines) and is written at once.
 constexpr unsigned char kLastRepeatBeforeFull = 254;
+// Size of the page output buffer: the encoded lines leave in blocks of about
+// this size rather than one write per line.
+constexpr size_t kMinBatchSize = size_t{1} << 20;
 
 // Back sides of long-edge duplex jobs (an even count of headers written, the
 // current page's included) and the two Chou envelopes are printed turned by
@@ -49,7 +54,9 @@ std::unique_ptr<unsigned char[]> AllocBytes(size_t nSize) {
 }
 
 // Writes one page body. The work areas are sized from the page and allocated
-// once per page; nothing is allocated per line.
+// once per page; nothing is allocated per line. Ending a group of identical
+// lines ("writing" the pending line) moves it into the page output buffer,
+// which goes to WriteOutput when it is full and at the end of the page.
 class PageBodyWriter {
  public:
   PageBodyWriter(size_t nWidth, bool bGray, bool bReversed)
@@ -68,14 +75,23 @@ class PageBodyWriter {
     // control byte per pixel.
     m_nStoreSize = 1 + m_stEncoder.nLineBytes + m_nWidth;
     m_pStore = AllocBytes(m_nStoreSize);
+    m_nBatchSize = std::max(kMinBatchSize, m_nStoreSize);
+    m_pBatch = AllocBytes(m_nBatchSize);
     if (m_bReversed) m_pReversed = AllocBytes(kRgbBytes * m_nWidth);
     if (m_bGray) m_pGray = AllocBytes(m_nWidth);
-    return m_pStore && (!m_bReversed || m_pReversed) && (!m_bGray || m_pGray);
+    return m_pStore && m_pBatch && (!m_bReversed || m_pReversed) && (!m_bGray || m_pGray);
   }
 
   // Encodes one RGB line and merges it into the pending group. False when the
   // page body has to stop (encoder out of memory or a failed write).
   bool AddLine(const unsigned char* pRgbLine) {
+    // A line equal to the previous one of the page encodes to the same bytes:
+    // no need to turn, convert or encode it again.
+    if (m_pPreviousLine != nullptr &&
+        memcmp(pRgbLine, m_pPreviousLine, kRgbBytes * m_nWidth) == 0) {
+      return RepeatLastLine();
+    }
+    m_pPreviousLine = pRgbLine;
     const unsigned char* pLine = pRgbLine;
     if (m_bReversed) {
       ReversePixels(m_pReversed.get(), pLine, m_nWidth);
@@ -90,29 +106,56 @@ class PageBodyWriter {
     return MergeLine(m_stEncoder.pOutput, static_cast<size_t>(nEncoded));
   }
 
-  // Writes the pending line, if any. False when the write failed.
-  bool Finish() {
-    if (m_nPendingLength == 0) return true;
-    const bool bWritten = WriteOutput(m_pStore.get(), m_nPendingLength) != 0;
-    m_nPendingLength = 0;
-    return bWritten;
-  }
+  // Writes the pending line, if any, and everything still in the page output
+  // buffer. False when the write failed.
+  bool Finish() { return WritePending() && FlushBatch(); }
 
  private:
+  // Ends the pending group: moves the pending line, if any, into the page
+  // output buffer. False when the buffer had to be written and that failed.
+  bool WritePending() {
+    if (m_nPendingLength == 0) return true;
+    if (m_nPendingLength > m_nBatchSize - m_nBatchUsed && !FlushBatch()) return false;
+    memcpy(m_pBatch.get() + m_nBatchUsed, m_pStore.get(), m_nPendingLength);
+    m_nBatchUsed += m_nPendingLength;
+    m_nPendingLength = 0;
+    return true;
+  }
+
+  // Writes the page output buffer. False when the write failed.
+  bool FlushBatch() {
+    const size_t nUsed = m_nBatchUsed;
+    m_nBatchUsed = 0;
+    return WriteOutput(m_pBatch.get(), nUsed) != 0;
+  }
+
+  // The current line equals the last one encoded, whose bytes are still in
+  // the line store: merge it as a repeat, or start a new group with it when
+  // the last group has just been written at 256 lines.
+  bool RepeatLastLine() {
+    if (m_nPendingLength != 0) return AddRepeat();
+    m_pStore[0] = 0;
+    m_nPendingLength = m_nLastLength;
+    return true;
+  }
+
+  // The pending line is printed once more.
+  bool AddRepeat() {
+    if (m_pStore[0] != kLastRepeatBeforeFull) {
+      ++m_pStore[0];
+      return true;
+    }
+    m_pStore[0] = 255;
+    return WritePending();
+  }
+
   bool MergeLine(const unsigned char* pEncoded, size_t nLength) {
     if (m_nPendingLength == 0) {
       Keep(pEncoded, nLength);
       return true;
     }
-    if (IsSameAsPending(pEncoded, nLength)) {
-      if (m_pStore[0] != kLastRepeatBeforeFull) {
-        ++m_pStore[0];
-        return true;
-      }
-      m_pStore[0] = 255;
-      return Finish();
-    }
-    if (!Finish()) return false;
+    if (IsSameAsPending(pEncoded, nLength)) return AddRepeat();
+    if (!WritePending()) return false;
     Keep(pEncoded, nLength);
     return true;
   }
@@ -126,6 +169,7 @@ class PageBodyWriter {
   void Keep(const unsigned char* pEncoded, size_t nLength) {
     memcpy(m_pStore.get(), pEncoded, nLength);
     m_nPendingLength = nLength;
+    m_nLastLength = nLength;
   }
 
   const size_t m_nWidth;
@@ -135,8 +179,13 @@ class PageBodyWriter {
   std::unique_ptr<unsigned char[]> m_pStore;
   std::unique_ptr<unsigned char[]> m_pReversed;
   std::unique_ptr<unsigned char[]> m_pGray;
+  std::unique_ptr<unsigned char[]> m_pBatch;
   size_t m_nStoreSize = 0;
   size_t m_nPendingLength = 0;  // 0: no line pending (an encoded line has at least 1 byte)
+  size_t m_nLastLength = 0;     // length of the last line encoded, kept in the line store
+  size_t m_nBatchSize = 0;
+  size_t m_nBatchUsed = 0;
+  const unsigned char* m_pPreviousLine = nullptr;  // previous source line in the band buffer
 };
 
 // True when the band buffer holds nLines lines of nStride bytes.

@@ -93,9 +93,20 @@ size_t PageImageSize(const PrintSettings& stSettings) {
   return static_cast<size_t>(std::min(nImage, nBandBufferSize));
 }
 
-// True when every byte is 0xFF: whole 32-bit groups first, then the tail.
+// True when every byte is 0xFF: blocks of 32-bit groups first, each block
+// tested as a whole (a page with content stops in its first non-white block,
+// usually near the top), then the bytes after the last whole group.
 bool IsAllWhite(const unsigned char* pData, size_t nSize) {
+  constexpr size_t kGroupsPerBlock = 64;
+  constexpr size_t kBlockBytes = kGroupsPerBlock * sizeof(uint32_t);
   size_t i = 0;
+  for (; i + kBlockBytes <= nSize; i += kBlockBytes) {
+    uint32_t anGroups[kGroupsPerBlock];
+    memcpy(anGroups, pData + i, kBlockBytes);
+    uint32_t nAll = kAllOnes32;
+    for (uint32_t nGroup : anGroups) nAll &= nGroup;
+    if (nAll != kAllOnes32) return false;
+  }
   for (; i + sizeof(uint32_t) <= nSize; i += sizeof(uint32_t)) {
     uint32_t nGroup;
     memcpy(&nGroup, pData + i, sizeof nGroup);
