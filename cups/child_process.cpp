@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -44,9 +45,14 @@ bool ChildProcess::Start(const std::string& strPath, const std::vector<std::stri
                          int nStderr) {
   std::vector<char*> argPointers = ToPointers(argv);
   std::vector<char*> envPointers = ToPointers(envp);
+  const pid_t nParent = getpid();
   pid_t nPid = fork();
   if (nPid < 0) return false;
   if (nPid == 0) {
+    // A child whose parent dies (killed by the scheduler, say) is asked to
+    // end instead of running on unseen.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != nParent) _exit(127);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     sigset_t stMask;

@@ -19,7 +19,8 @@ class ChildProcess {
   // Starts pszPath with argv (argv[0] included) and the environment envp
   // ("NAME=value" entries). nStdin, nStdout and nStderr become descriptors
   // 0, 1 and 2 of the child; -1 keeps the filter's own. SIGTERM and SIGPIPE
-  // are set back to their default effect in the child. False when fork fails.
+  // are set back to their default effect in the child, and the child gets
+  // SIGTERM when the filter ends without reaping it. False when fork fails.
   bool Start(const std::string& strPath, const std::vector<std::string>& argv,
              const std::vector<std::string>& envp, int nStdin, int nStdout, int nStderr);
 

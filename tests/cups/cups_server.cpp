@@ -1,0 +1,194 @@
+#include "cups_server.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace {
+
+// Directories of the system's server programs that the private server uses
+// as they are; filter/ and backend/ are rebuilt to add the filter under test.
+constexpr const char* kSharedServerDirs[] = {"cgi-bin", "daemon", "driver", "monitor", "notifier"};
+
+int FreeLoopbackPort() {
+  int nSocket = socket(AF_INET, SOCK_STREAM, 0);
+  if (nSocket < 0) return 0;
+  sockaddr_in stAddress = {};
+  stAddress.sin_family = AF_INET;
+  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t nLength = sizeof stAddress;
+  int nPort = 0;
+  if (bind(nSocket, reinterpret_cast<sockaddr*>(&stAddress), sizeof stAddress) == 0 &&
+      getsockname(nSocket, reinterpret_cast<sockaddr*>(&stAddress), &nLength) == 0) {
+    nPort = ntohs(stAddress.sin_port);
+  }
+  close(nSocket);
+  return nPort;
+}
+
+bool LinkEntries(const std::string& strFrom, const std::string& strTo) {
+  DIR* pDir = opendir(strFrom.c_str());
+  if (pDir == nullptr) return false;
+  bool bOk = true;
+  while (dirent* pEntry = readdir(pDir)) {
+    const std::string strName = pEntry->d_name;
+    if (strName == "." || strName == "..") continue;
+    bOk = symlink((strFrom + "/" + strName).c_str(), (strTo + "/" + strName).c_str()) == 0 && bOk;
+  }
+  closedir(pDir);
+  return bOk;
+}
+
+}  // namespace
+
+CupsServer::~CupsServer() { Stop(); }
+
+bool CupsServer::LinkServerPrograms(std::string* pstrWhy) {
+  const std::string strBin = m_dir.File("bin");
+  for (const char* pszDir : {"", "/filter", "/backend"}) {
+    mkdir((strBin + pszDir).c_str(), 0755);
+  }
+  if (!LinkEntries(CUPS_SERVERBIN "/filter", strBin + "/filter") ||
+      !LinkEntries(CUPS_SERVERBIN "/backend", strBin + "/backend")) {
+    *pstrWhy = "cannot link the system's CUPS filters and backends from " CUPS_SERVERBIN;
+    return false;
+  }
+  for (const char* pszDir : kSharedServerDirs) {
+    symlink((std::string(CUPS_SERVERBIN "/") + pszDir).c_str(), (strBin + "/" + pszDir).c_str());
+  }
+  if (symlink(FILTER_PATH, (strBin + "/filter/" VX_FILTER_NAME).c_str()) != 0) {
+    *pstrWhy = "cannot link the filter under test";
+    return false;
+  }
+  return true;
+}
+
+bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
+  for (const char* pszDir : {"conf", "spool", "state", "cache", "log", "out"}) {
+    mkdir(m_dir.File(pszDir).c_str(), 0755);
+  }
+  mkdir(m_dir.File("spool/tmp").c_str(), 01777);
+  chmod(m_dir.File("spool/tmp").c_str(), 01777);
+  chmod(m_dir.File("out").c_str(), 01777);
+  m_nPort = FreeLoopbackPort();
+  if (m_nPort == 0) {
+    *pstrWhy = "no free loopback port";
+    return false;
+  }
+  std::ofstream server(m_dir.File("conf/cupsd.conf"));
+  server << "Listen 127.0.0.1:" << m_nPort << "\n"
+         << "LogLevel warn\nMaxLogSize 0\nWebInterface No\nBrowsing No\n"
+         << "ErrorPolicy abort-job\n"
+         << "DefaultAuthType None\n"
+         << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+         << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+  std::ofstream files(m_dir.File("conf/cups-files.conf"));
+  files << "FileDevice Yes\n"
+        << "ServerRoot " << m_dir.File("conf") << "\n"
+        << "ServerBin " << m_dir.File("bin") << "\n"
+        << "DataDir " CUPS_DATADIR "\n"
+        << "RequestRoot " << m_dir.File("spool") << "\n"
+        << "TempDir " << m_dir.File("spool/tmp") << "\n"
+        << "StateDir " << m_dir.File("state") << "\n"
+        << "CacheDir " << m_dir.File("cache") << "\n"
+        << "AccessLog " << m_dir.File("log/access_log") << "\n"
+        << "ErrorLog " << m_dir.File("log/error_log") << "\n"
+        << "PageLog " << m_dir.File("log/page_log") << "\n";
+  return server.good() && files.good();
+}
+
+bool CupsServer::WaitUntilListening() {
+  for (int i = 0; i < 200; ++i) {
+    int nStatus = 0;
+    if (m_cupsd.WaitFor(0, &nStatus)) return false;
+    http_t* pHttp = httpConnect2("127.0.0.1", m_nPort, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
+                                 1000, nullptr);
+    if (pHttp != nullptr) {
+      httpClose(pHttp);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool CupsServer::Start(std::string* pstrWhy) {
+  if (m_dir.Path().empty()) {
+    *pstrWhy = "no temporary directory";
+    return false;
+  }
+  if (!WriteConfiguration(pstrWhy) || !LinkServerPrograms(pstrWhy)) return false;
+  RunResult check = RunProgram(CUPSD_PATH,
+                               {"cupsd", "-t", "-c", m_dir.File("conf/cupsd.conf"), "-s",
+                                m_dir.File("conf/cups-files.conf")},
+                               {});
+  if (check.nStatus != 0) {
+    *pstrWhy = "cupsd rejects the test configuration: " + check.strErr + check.strOut;
+    return false;
+  }
+  if (!m_cupsd.Start(CUPSD_PATH,
+                     {"cupsd", "-f", "-c", m_dir.File("conf/cupsd.conf"), "-s",
+                      m_dir.File("conf/cups-files.conf")},
+                     BuildEnvironment({}, {}), -1, -1, -1) ||
+      !WaitUntilListening()) {
+    *pstrWhy = "cupsd did not start: " + ErrorLog();
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void CupsServer::Stop() {
+  if (!m_cupsd.Running()) return;
+  m_cupsd.Signal(SIGTERM);
+  int nStatus = 0;
+  if (!m_cupsd.WaitFor(10000, &nStatus)) {
+    m_cupsd.Signal(SIGKILL);
+    m_cupsd.Wait();
+  }
+}
+
+RunResult CupsServer::Client(const std::string& strProgram, std::vector<std::string> args) const {
+  args.insert(args.begin(), strProgram);
+  return RunProgram(strProgram, args,
+                    {"CUPS_SERVER=127.0.0.1:" + std::to_string(m_nPort), "LANG=C"});
+}
+
+int CupsServer::JobState(int nJob) const {
+  http_t* pHttp = httpConnect2("127.0.0.1", m_nPort, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
+                               5000, nullptr);
+  if (pHttp == nullptr) return 0;
+  cups_job_t* pJobs = nullptr;
+  int nJobs = cupsGetJobs2(pHttp, &pJobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+  int nState = 0;
+  for (int i = 0; i < nJobs; ++i) {
+    if (pJobs[i].id == nJob) nState = pJobs[i].state;
+  }
+  cupsFreeJobs(nJobs, pJobs);
+  httpClose(pHttp);
+  return nState;
+}
+
+int CupsServer::WaitForJob(int nJob, int nSeconds) const {
+  int nState = 0;
+  for (int i = 0; i < nSeconds * 10; ++i) {
+    nState = JobState(nJob);
+    if (nState >= IPP_JSTATE_STOPPED) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return nState;
+}
+
+int JobIdFromLpOutput(const std::string& strOutput) {
+  std::smatch match;
+  static const std::regex kRequest("request id is [^ ]+-([0-9]+) ");
+  if (!std::regex_search(strOutput, match, kRequest)) return 0;
+  return std::stoi(match[1]);
+}
