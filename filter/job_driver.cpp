@@ -142,7 +142,16 @@ enum class PageOutcome { kNextPage, kEndJob, kCancelled };
 bool PrepareSpool() {
   if (nCopyIndex == 0) {
     nTempFd = CreateTempFile(szTempPath, static_cast<int>(sizeof(szTempPath)));
-    if (nTempFd < 0) std::fputs(kTempFileFailed, stderr);
+    if (nTempFd < 0) {
+      std::fputs(kTempFileFailed, stderr);
+    } else {
+      // The spool holds the user's document: it loses its name at once, so
+      // that no ending of the process (SIGPIPE, a kill, a crash) leaves it
+      // behind. The name is forgotten too, so that the later removal cannot
+      // hit another job's file that took the same name meanwhile.
+      unlink(szTempPath);
+      szTempPath[0] = '\0';
+    }
     return true;
   }
   if (nTempFd < 0) return false;

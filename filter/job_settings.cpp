@@ -96,6 +96,8 @@ constexpr std::array<PaperEntry, 44> kPaperTable = {{
 }};
 
 constexpr int16_t kUnknownPaper = 256;
+// Largest page buffer accepted: far above the largest paper at 600 dpi.
+constexpr int64_t kMaxPageBytes = int64_t{1} << 30;
 
 }  // namespace
 
@@ -117,6 +119,12 @@ int SetJobSettings(RcInfo* pRcInfo, JobSettings* pJob) {
   if (nResult != 0) return nResult;
 
   pSettings->nBytesPerLine = static_cast<int64_t>(pSettings->nPixelWidth) * 3;
+  // A page is read into one buffer. A pixel size beyond any paper of the
+  // family (32767 x 32767 would ask for 3.2 GB) is refused as a malformed
+  // entry before anything is printed.
+  if (pSettings->nBytesPerLine * pSettings->nPixelHeight > kMaxPageBytes) {
+    return PrintErrorMessage(6, GetCurrentItemValue("PageSize", pRcInfo));
+  }
   return 0;
 }
 

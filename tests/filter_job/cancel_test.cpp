@@ -108,7 +108,8 @@ TEST(Cancel, SigtermDuringUncollatedCopiesLeavesNoSpoolFile) {
 
   input.Write(strPage.substr(0, strPage.size() - 5));
   ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
-  EXPECT_EQ(ListDir(spool.path().string()).size(), 1u);  // the spool of page 1
+  // The spool of page 1 is open, but has no name that a kill could leave behind.
+  EXPECT_TRUE(ListDir(spool.path().string()).empty());
   // The input stays open: the request alone must end the wait.
   kill(process.pid(), SIGTERM);
   const RunResult stResult = process.Finish(20);

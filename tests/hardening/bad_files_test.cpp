@@ -210,9 +210,14 @@ TEST(BadFiles, PaperSizesNegativeZeroAndHuge) {
 }
 
 // 32767 x 32767 pixels: 3.2 GB for one page buffer. No printer of the family
-// takes such a page; it must be refused, not allocated.
-TEST(BadFiles, GiantPixelSizeIsNotAllocated) {
-  RunPaperSize({"32767 32767", "595\t842", "9\t9\t586\t833"});
+// takes such a page: it is refused as a malformed entry, before any output.
+TEST(BadFiles, GiantPixelSizeIsRefused) {
+  ScratchDir stRoot;
+  std::string sModel = MakeModel(stRoot, "", 32767, 32767);
+  RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 3));
+  EXPECT_EQ(DescribeEnd(stRun), "exit 6");
+  EXPECT_EQ(stRun.sErr, "Error: A4 :invalid format found in paperinf !!\n");
+  EXPECT_TRUE(stRun.sOut.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // often as asked, say what happened, and leave no spool file behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -164,6 +165,25 @@ TEST(SpoolFaults, TinyTmpfs) {
   ExpectPages(stRun, {1, 1, 1});
   EXPECT_EQ(CountOf(stRun.sErr, kWriteFailed), 3u) << stRun.sErr;
   EXPECT_TRUE(vLeft.empty()) << "spool file left behind";
+}
+
+// A filter killed outright (SIGKILL, which nothing can catch) in the middle of
+// its copies leaves no spool file: the file has no name while it is in use.
+TEST(SpoolFaults, KilledFilterLeavesNoSpoolFile) {
+  ScratchDir stRoot;
+  std::string sSpool = stRoot / "spool";
+  std::filesystem::create_directory(sSpool);
+  std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
+  for (long nAfter : {1L, 20000L, 40000L}) {
+    RunSpec stSpec = FilterRun(sModel, ThreePages(), sSpool);
+    stSpec.eInput = InputMode::kTrickle;
+    stSpec.nTrickleChunk = 2048;
+    stSpec.nSignal = SIGKILL;
+    stSpec.nSignalAfterOutput = nAfter;
+    RunResult stRun = RunProgram(stSpec);
+    EXPECT_EQ(DescribeEnd(stRun), "signal 9") << "after " << nAfter << " bytes";
+    EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left after " << nAfter << " bytes";
+  }
 }
 
 }  // namespace
