@@ -1,6 +1,13 @@
 // Page image input: the PPM header parser, the page reader with its band
 // buffer, and the spooling of the first copy for further uncollated copies.
+//
+// A page of an A4 job is 26 MB. The band buffer is therefore kept from one
+// page copy to the next when its size does not change (a freed buffer waits
+// as the spare), is asked to be backed by huge pages, and is zero-filled only
+// where the page read leaves it unfilled: the pixels read cover the rest.
 #include "page_input.h"
+
+#include <sys/mman.h>
 
 #include <array>
 #include <cstdlib>
@@ -21,6 +28,57 @@ constexpr char kSpoolWriteFailed[] =
 constexpr char kSpoolReadFailed[] = "ERROR: Reading raster data from temporary file failed!\n";
 constexpr char kPageStartFailed[] = "ERROR: Initializing the printer for new page failed.\n";
 
+// Buffers of at least this size are aligned to, and advised to use, huge pages.
+constexpr size_t kHugePageSize = size_t{2} << 20;
+constexpr size_t kHugeBufferMin = 2 * kHugePageSize;
+
+// The last band buffer freed, kept for the next band of the same size.
+struct SpareBuffer {
+  unsigned char* pData = nullptr;
+  int64_t nSize = 0;
+};
+SpareBuffer g_stSpare;
+
+// A buffer of nSize bytes: the spare when it has that size, else a new one.
+// Its content is undefined.
+unsigned char* TakeBuffer(int64_t nSize) {
+  if (g_stSpare.pData != nullptr && g_stSpare.nSize == nSize) {
+    unsigned char* pData = g_stSpare.pData;
+    g_stSpare = {};
+    return pData;
+  }
+  std::free(g_stSpare.pData);
+  g_stSpare = {};
+  const size_t nBytes = static_cast<size_t>(nSize);
+  if (nBytes < kHugeBufferMin)
+    return static_cast<unsigned char*>(std::malloc(nBytes > 0 ? nBytes : 1));
+  void* pData = nullptr;
+  if (posix_memalign(&pData, kHugePageSize, nBytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // Fewer page faults when the first page is read into it; only advice.
+  madvise(pData, nBytes & ~(kHugePageSize - 1), MADV_HUGEPAGE);
+#endif
+  return static_cast<unsigned char*>(pData);
+}
+
+// Allocates the band buffer (nBytesPerLine x nLines bytes) without filling it.
+// 0, or 1 with the message printed.
+int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
+  FreeBandBuffer();
+  if (nBytesPerLine <= 0) {
+    std::fputs("Invalid Parameter(s).\n", stderr);
+    return 1;
+  }
+  const int64_t nSize = nBytesPerLine * (nLines > 0 ? nLines : 0);
+  pBandBuffer = TakeBuffer(nSize);
+  if (pBandBuffer == nullptr) {
+    std::fputs("ERROR: Insufficient memory!\n", stderr);
+    return 1;
+  }
+  nBandBufferSize = nSize;
+  return 0;
+}
+
 bool IsPpmWhiteSpace(int nByte) {
   return nByte == ' ' || nByte == '\t' || nByte == '\n' || nByte == '\v' || nByte == '\f' ||
          nByte == '\r';
@@ -34,9 +92,9 @@ struct BandBufferGuard {
   ~BandBufferGuard() { FreeBandBuffer(); }
 };
 
-// Fills the band of the first copy from the input and spools it when a spool
-// file is open. 0 when the band was filled; 1 when no byte could be read or a
-// termination request is pending.
+// Fills the band of the first copy from the input (zeros after a short read)
+// and spools it when a spool file is open. 0 when the band was filled; 1 when
+// no byte could be read or a termination request is pending.
 int FillBandFromInput(FILE* pInput, int64_t nSize) {
   const int64_t nRead = InputReadBlock(pInput, pBandBuffer, nSize);
   if (g_nCancelRequested) return 1;
@@ -44,6 +102,7 @@ int FillBandFromInput(FILE* pInput, int64_t nSize) {
     std::fputs(kReadPixelsFailed, stderr);
     return 1;
   }
+  if (nRead < nSize) std::memset(pBandBuffer + nRead, 0, static_cast<size_t>(nSize - nRead));
   if (nTempFd >= 0 && !WriteSpoolBand(pBandBuffer, nSize)) {
     if (g_nCancelRequested) return 1;
     std::fputs(kSpoolWriteFailed, stderr);
@@ -126,7 +185,9 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState) {
   int16_t nStatus = 0;
 
   for (;;) {
-    if (AllocBandBuffer(stSettings.nBytesPerLine, nLines) != 0) {
+    // Every byte of the band is then written by the read below, or the band
+    // is not used.
+    if (TakeBandBuffer(stSettings.nBytesPerLine, nLines) != 0) {
       if (stSettings.nBytesPerLine > 0) return 1;  // out of memory
       // A zero width: nothing can be read for the page.
       if (nCopyIndex > 0) return 1;
@@ -157,24 +218,16 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState) {
 }
 
 int AllocBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
-  FreeBandBuffer();
-  if (nBytesPerLine <= 0) {
-    std::fputs("Invalid Parameter(s).\n", stderr);
-    return 1;
-  }
-  const int64_t nSize = nBytesPerLine * (nLines > 0 ? nLines : 0);
-  // calloc hands out the buffer zero-filled.
-  pBandBuffer = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(nSize), 1));
-  if (pBandBuffer == nullptr) {
-    std::fputs("ERROR: Insufficient memory!\n", stderr);
-    return 1;
-  }
-  nBandBufferSize = nSize;
-  return 0;
+  const int nResult = TakeBandBuffer(nBytesPerLine, nLines);
+  if (nResult == 0) std::memset(pBandBuffer, 0, static_cast<size_t>(nBandBufferSize));
+  return nResult;
 }
 
 void FreeBandBuffer() {
-  std::free(pBandBuffer);
+  if (pBandBuffer != nullptr) {
+    std::free(g_stSpare.pData);
+    g_stSpare = {pBandBuffer, nBandBufferSize};
+  }
   pBandBuffer = nullptr;
   nBandBufferSize = 0;
 }
