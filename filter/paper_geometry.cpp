@@ -135,6 +135,11 @@ int ReadPaperGeometry(const char* pszPath, PrintSettings* pSettings, const RcInf
     FileHandle pFile(std::fopen(strImagingArea.c_str(), "r"));
     if (!pFile) return PrintErrorMessage(1, strImagingArea.c_str());
     const int nFields = FindGeometryLine(pFile.get(), pszName, anArea.data(), 4);
+    // A file that opens but cannot be read (a directory, an I/O error) is not
+    // a file without the entry: it is reported like one that cannot be opened.
+    if (nFields < 0 && std::ferror(pFile.get())) {
+      return PrintErrorMessage(1, strImagingArea.c_str());
+    }
     if (nFields >= 0 && nFields < 5) return 13;
     if (nFields == 5) {
       pSettings->nAreaLeft = static_cast<int16_t>(anArea[0]);
@@ -146,6 +151,9 @@ int ReadPaperGeometry(const char* pszPath, PrintSettings* pSettings, const RcInf
   if (!pFile) return PrintErrorMessage(1, strPaperDimension.c_str());
   std::array<int, 2> anSize = {0, 0};
   const int nFields = FindGeometryLine(pFile.get(), pszName, anSize.data(), 2);
+  if (nFields < 0 && std::ferror(pFile.get())) {
+    return PrintErrorMessage(1, strPaperDimension.c_str());
+  }
   if (nFields < 0) return nResult == 7 ? PrintErrorMessage(7, pszName) : nResult;
   if (nFields < 3) return PrintErrorMessage(14, pszName);
 

@@ -159,6 +159,24 @@ TEST(BadFiles, EveryReadFileInEveryBadForm) {
   }
 }
 
+// A geometry file that opens but cannot be read is an error of its own, not a
+// file without the page size (which would print with a paper of 0 x 0 points).
+TEST(BadFiles, UnreadableGeometryFileIsReported) {
+  for (const char* pszFile : {"ImagingArea", "PaperDimension"}) {
+    for (const char* pszKind : {"directory", "unreadable"}) {
+      SCOPED_TRACE(std::string(pszFile) + " " + pszKind);
+      ScratchDir stRoot;
+      std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
+      std::string sPath = sModel + "/" + pszFile;
+      MakeBad(sPath, pszKind, "", pszFile);
+      RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 1));
+      EXPECT_EQ(DescribeEnd(stRun), "exit 1");
+      EXPECT_EQ(stRun.sErr, "Error: " + sPath + " :cannot open file !!\n");
+      EXPECT_TRUE(stRun.sOut.empty());
+    }
+  }
+}
+
 struct PaperSize {
   const char* pszInfo;       // the A4 entry of "paperinfij2" after "A4: "
   const char* pszDimension;  // the A4 entry of "PaperDimension" after "A4:\t"
