@@ -77,6 +77,26 @@ TEST_F(InspectProgram, ReportsHeaderPagesEndAndTotals) {
   EXPECT_EQ(result.out, expected);
 }
 
+TEST_F(InspectProgram, WithoutAUsableLogTheOrientationIsUnknown) {
+  const std::string kPage = BuildPageHeader(3, 2, true) + kColourLines;
+  for (const std::string& logLine : {std::string("@PJL SET PAPER=A4"),
+                                     std::string("@PJL JOBSETTINGLOG DRIVER=I00040361100000001")}) {
+    std::string job = BuildPjlHeader({"@PJL ", logLine, "@PJL ENTER LANGUAGE=PWGRASTER"}) + kPage +
+                      kPage + BuildJobEnd("");
+    RunResult result = Inspect(job);
+    ASSERT_EQ(result.nStatus, 0) << result.err;
+    EXPECT_NE(result.out.find(", ratio 2.0:1, orientation unknown (no job setting log)\nPage 2:"),
+              std::string::npos)
+        << result.out;
+    bool bMalformed = logLine.find("DRIVER") != std::string::npos;
+    EXPECT_EQ(
+        result.out.find("  " + logLine + "\n      (not a 38-character job setting log code)\n") !=
+            std::string::npos,
+        bMalformed)
+        << result.out;
+  }
+}
+
 TEST_F(InspectProgram, ReadsStandardInput) {
   WriteFile(dir_.File("job.pjl"), SampleJob());
   RunResult fromStdin = RunProgram({PWGINSPECT_PATH, "-"}, dir_.File("job.pjl"), dir_);
