@@ -1,8 +1,8 @@
 #include "child_process.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -123,7 +123,8 @@ std::vector<std::string> BuildEnvironment(const std::vector<std::string>& remove
   for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
     const char* pszEntry = *ppEntry;
     const char* pszEqual = std::strchr(pszEntry, '=');
-    size_t nNameLength = pszEqual ? static_cast<size_t>(pszEqual - pszEntry) : std::strlen(pszEntry);
+    size_t nNameLength =
+        pszEqual ? static_cast<size_t>(pszEqual - pszEntry) : std::strlen(pszEntry);
     bool bRemoved = false;
     for (const std::string& name : removed) {
       if (name.size() == nNameLength && name.compare(0, nNameLength, pszEntry, nNameLength) == 0) {

@@ -43,7 +43,8 @@ bool SaveStandardInput(const std::string& strPath) {
     if (nRead < 0) return false;
     if (nRead == 0) return true;
     for (ssize_t nDone = 0; nDone < nRead;) {
-      ssize_t nWritten = write(target.Get(), buffer.data() + nDone, static_cast<size_t>(nRead - nDone));
+      ssize_t nWritten =
+          write(target.Get(), buffer.data() + nDone, static_cast<size_t>(nRead - nDone));
       if (nWritten < 0 && errno == EINTR) continue;
       if (nWritten < 0) return false;
       nDone += nWritten;
@@ -88,8 +89,7 @@ std::vector<std::string> RasterFilterEnvironment(const std::string& strTmpDir,
                                                  const std::string& strUser,
                                                  const std::string& strTitle,
                                                  const std::string& strHoldKey) {
-  std::vector<std::string> added = {"TMPDIR=" + strTmpDir, "OWNER=" + strUser,
-                                    "TITLE=" + strTitle};
+  std::vector<std::string> added = {"TMPDIR=" + strTmpDir, "OWNER=" + strUser, "TITLE=" + strTitle};
   if (!strHoldKey.empty()) added.push_back("PASSWORD=" + strHoldKey);
   return BuildEnvironment({"TMPDIR", "OWNER", "TITLE", "PASSWORD"}, added);
 }
@@ -163,10 +163,10 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
   Descriptor rasterRead;
   if (!MakePipe(&rasterRead, &m_rasterInput)) return Fail("Cannot create a pipe");
   std::vector<std::string> argv = {"pwgfilter", "-pi", m_strPaperInfo, "-rc", m_strRcPath};
-  if (!m_rasterFilter.Start(m_paths.pszPwgfilter, argv,
-                            RasterFilterEnvironment(m_directory.Path(), strUser, strTitle,
-                                                    m_request.strHoldKey),
-                            rasterRead.Get(), -1, -1)) {
+  if (!m_rasterFilter.Start(
+          m_paths.pszPwgfilter, argv,
+          RasterFilterEnvironment(m_directory.Path(), strUser, strTitle, m_request.strHoldKey),
+          rasterRead.Get(), -1, -1)) {
     return Fail("Cannot start pwgfilter");
   }
   rasterRead.Close();
@@ -222,7 +222,8 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
     return result;
   }
   for (int nPage = 1; nPage <= *pnPages; ++nPage) {
-    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, m_request.bCollate ? 1 : m_request.nCopies);
+    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent,
+                 m_request.bCollate ? 1 : m_request.nCopies);
   }
   if (result != PumpResult::kDone) {
     renderer.Signal(SIGTERM);

@@ -26,7 +26,9 @@ namespace {
 
 volatile sig_atomic_t g_nCancel = 0;
 
-void OnTerminate(int) { g_nCancel = 1; }
+void OnTerminate(int) {
+  g_nCancel = 1;
+}
 
 // SIGTERM raises the cancel flag and interrupts blocking calls (no
 // SA_RESTART), so the job notices it at once; a closed pipe is reported by

@@ -120,9 +120,9 @@ bool ResolveHoldKey(int nOptions, cups_option_t* pOptions, std::string* pstrKey)
 }
 
 bool IsTrue(const char* pszValue) {
-  return pszValue != nullptr && (std::strcmp(pszValue, "true") == 0 ||
-                                 std::strcmp(pszValue, "yes") == 0 ||
-                                 std::strcmp(pszValue, "on") == 0);
+  return pszValue != nullptr &&
+         (std::strcmp(pszValue, "true") == 0 || std::strcmp(pszValue, "yes") == 0 ||
+          std::strcmp(pszValue, "on") == 0);
 }
 
 }  // namespace
@@ -146,8 +146,8 @@ bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOpti
     pRequest->pairs.push_back({param.pszOption, pszValue});
     if (nParam == kParamCollate) pRequest->bCollate = std::strcmp(pszValue, "ON") == 0;
   }
-  pRequest->pairs.push_back({pTable->pParams[kParamCopies].pszOption,
-                             std::to_string(pRequest->nCopies)});
+  pRequest->pairs.push_back(
+      {pTable->pParams[kParamCopies].pszOption, std::to_string(pRequest->nCopies)});
   const char* pszScaling = FindOption("print-scaling", nOptions, pOptions);
   pRequest->bFitToPage = IsTrue(FindOption("fit-to-page", nOptions, pOptions)) ||
                          (pszScaling != nullptr && std::strcmp(pszScaling, "fit") == 0);

@@ -14,7 +14,9 @@ constexpr int kNumberDigitsMax = 9;
 constexpr int kEndOfInput = -1;
 constexpr int kReadFailed = -2;
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 }  // namespace
 
@@ -110,7 +112,8 @@ PumpResult PagePump::ReadHeader(int nInFd, bool* pbEnd) {
     return PumpResult::kDone;
   }
   if (c != 'P' || NextByte(nInFd) != '6') {
-    return m_bReadCancelled ? PumpResult::kCancelled : Fail("the renderer's output is not PPM (P6)");
+    return m_bReadCancelled ? PumpResult::kCancelled
+                            : Fail("the renderer's output is not PPM (P6)");
   }
   long anNumbers[3];
   c = NextByte(nInFd);
@@ -129,11 +132,13 @@ PumpResult PagePump::ReadHeader(int nInFd, bool* pbEnd) {
       c = NextByte(nInFd);
     }
     if (nDigits == 0 || (c >= '0' && c <= '9')) {
-      return m_bReadCancelled ? PumpResult::kCancelled : Fail("bad PPM page header from the renderer");
+      return m_bReadCancelled ? PumpResult::kCancelled
+                              : Fail("bad PPM page header from the renderer");
     }
   }
   if (!IsSpace(c)) {
-    return m_bReadCancelled ? PumpResult::kCancelled : Fail("bad PPM page header from the renderer");
+    return m_bReadCancelled ? PumpResult::kCancelled
+                            : Fail("bad PPM page header from the renderer");
   }
   if (anNumbers[2] != 255) return Fail("the renderer's pages are not 8 bits per colour");
   if (anNumbers[0] != m_nWidth || anNumbers[1] != m_nHeight) {
@@ -158,7 +163,8 @@ PumpResult PagePump::PumpStream(int nInFd, int* pnPages) {
       if (m_nInputPos == m_nInputEnd) {
         int c = NextByte(nInFd);
         if (c < 0) {
-          return m_bReadCancelled ? PumpResult::kCancelled : Fail("the renderer's page ended early");
+          return m_bReadCancelled ? PumpResult::kCancelled
+                                  : Fail("the renderer's page ended early");
         }
         --m_nInputPos;
       }
@@ -175,7 +181,8 @@ PumpResult PagePump::PumpStream(int nInFd, int* pnPages) {
 PumpResult PagePump::SendBlankPage() {
   PumpResult result = BeginPage();
   if (result != PumpResult::kDone) return result;
-  std::vector<uint8_t> white(static_cast<size_t>(std::min<uint64_t>(m_nPageBytes, kInputBufferSize)), 0xFF);
+  std::vector<uint8_t> white(
+      static_cast<size_t>(std::min<uint64_t>(m_nPageBytes, kInputBufferSize)), 0xFF);
   for (uint64_t nLeft = m_nPageBytes; nLeft > 0;) {
     size_t nChunk = static_cast<size_t>(std::min<uint64_t>(nLeft, white.size()));
     result = SendBody(white.data(), nChunk);

@@ -52,9 +52,9 @@ class PagePump {
   uint64_t m_nPageBytes;
   uint64_t m_nHold;
   const volatile sig_atomic_t* m_pnCancel;
-  uint64_t m_nBodySent = 0;     // bytes of the current page passed on or held
-  std::vector<uint8_t> m_tail;  // held-back end of the current page
-  std::vector<uint8_t> m_input; // read buffer
+  uint64_t m_nBodySent = 0;      // bytes of the current page passed on or held
+  std::vector<uint8_t> m_tail;   // held-back end of the current page
+  std::vector<uint8_t> m_input;  // read buffer
   size_t m_nInputPos = 0;
   size_t m_nInputEnd = 0;
   bool m_bReadCancelled = false;

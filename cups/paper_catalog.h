@@ -6,9 +6,9 @@
 #include <string>
 
 struct PaperEntry {
-  int nPixelWidth = 0, nPixelHeight = 0;      // paperinfij2
-  int nWidth = 0, nHeight = 0;                // PaperDimension
-  int anArea[4] = {0, 0, 0, 0};               // ImagingArea: left, bottom, right, top
+  int nPixelWidth = 0, nPixelHeight = 0;  // paperinfij2
+  int nWidth = 0, nHeight = 0;            // PaperDimension
+  int anArea[4] = {0, 0, 0, 0};           // ImagingArea: left, bottom, right, top
   bool bHasPixels = false, bHasDimension = false, bHasArea = false;
 };
 

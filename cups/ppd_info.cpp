@@ -20,8 +20,8 @@ std::string Trim(const std::string& strText) {
 void TakeDefaultLine(const std::string& strLine, PpdInfo* pInfo) {
   size_t nColon = strLine.find(':');
   if (nColon == std::string::npos) return;
-  std::string strKeyword = strLine.substr(sizeof kDefaultPrefix - 1,
-                                          nColon - (sizeof kDefaultPrefix - 1));
+  std::string strKeyword =
+      strLine.substr(sizeof kDefaultPrefix - 1, nColon - (sizeof kDefaultPrefix - 1));
   if (strKeyword.empty() || strKeyword.find_first_of(" \t/") != std::string::npos) return;
   pInfo->defaults[strKeyword] = Trim(strLine.substr(nColon + 1));
 }

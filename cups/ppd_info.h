@@ -6,8 +6,8 @@
 #include <string>
 
 struct PpdInfo {
-  std::string strModel;                          // *VXModelName, e.g. "VX100"
-  std::map<std::string, std::string> defaults;   // keyword -> *Default<keyword> choice
+  std::string strModel;                         // *VXModelName, e.g. "VX100"
+  std::map<std::string, std::string> defaults;  // keyword -> *Default<keyword> choice
 };
 
 // Reads the PPD at pszPath: the "*VXModelName" value and every

@@ -101,7 +101,8 @@ std::vector<Choice> NumberChoices(const Param& param) {
 }
 
 // Page sizes keep only those that the paper files describe.
-std::vector<Choice> KeepDescribedSizes(const std::vector<Choice>& sizes, const PaperCatalog& papers) {
+std::vector<Choice> KeepDescribedSizes(const std::vector<Choice>& sizes,
+                                       const PaperCatalog& papers) {
   std::vector<Choice> kept;
   for (const Choice& size : sizes) {
     auto it = papers.find(size.strKeyword);
@@ -111,7 +112,8 @@ std::vector<Choice> KeepDescribedSizes(const std::vector<Choice>& sizes, const P
                             std::to_string(it->second.nHeight) +
                             "]/ImagingBBox null>>setpagedevice";
     } else {
-      std::fprintf(stderr, "page size %s has no paper entries; left out\n", size.strKeyword.c_str());
+      std::fprintf(stderr, "page size %s has no paper entries; left out\n",
+                   size.strKeyword.c_str());
     }
   }
   return kept;
@@ -154,8 +156,7 @@ void WriteHeader(std::ostream& out, const PpdSource& source) {
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   const std::string strName = std::string(kVendor) + " " + source.strModel;
   out << "*PPD-Adobe: \"4.3\"\n"
-      << "*% PPD of the " << source.strModel
-      << ", made from its function list and paper files.\n"
+      << "*% PPD of the " << source.strModel << ", made from its function list and paper files.\n"
       << "*FormatVersion: \"4.3\"\n"
       << "*FileVersion: \"1.0\"\n"
       << "*LanguageVersion: English\n"
@@ -179,8 +180,8 @@ void WriteHeader(std::ostream& out, const PpdSource& source) {
       << "*cupsManualCopies: True\n"
       << "*cupsFilter2: \"application/pdf application/vnd.cups-vx-pwg 0 " << source.strFilter
       << "\"\n"
-      << "*cupsFilter2: \"application/postscript application/vnd.cups-vx-pwg 0 "
-      << source.strFilter << "\"\n"
+      << "*cupsFilter2: \"application/postscript application/vnd.cups-vx-pwg 0 " << source.strFilter
+      << "\"\n"
       << "*VXModelName: \"" << source.strModel << "\"\n";
 }
 

@@ -8,10 +8,10 @@
 #include "vxfiletool.h"
 
 struct PpdSource {
-  std::string strModel;          // model name, e.g. "VX100"
-  std::string strFilter;         // CUPS filter program named by *cupsFilter2
-  const RcInfo* pTable;          // function list (enabled items, ranges) and settings file read
-  const PaperCatalog* pPapers;   // the model's paper files
+  std::string strModel;         // model name, e.g. "VX100"
+  std::string strFilter;        // CUPS filter program named by *cupsFilter2
+  const RcInfo* pTable;         // function list (enabled items, ranges) and settings file read
+  const PaperCatalog* pPapers;  // the model's paper files
 };
 
 // Writes the PPD: one PickOne option per parameter that has a settings-tool

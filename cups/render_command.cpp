@@ -2,8 +2,15 @@
 
 std::vector<std::string> BuildRenderArguments(const RenderSetup& setup) {
   std::vector<std::string> argv = {
-      setup.strGhostscript, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT",
-      "-sstdout=%stderr", "-sDEVICE=ppmraw", "-r300",
+      setup.strGhostscript,
+      "-q",
+      "-dSAFER",
+      "-dBATCH",
+      "-dNOPAUSE",
+      "-dNOPROMPT",
+      "-sstdout=%stderr",
+      "-sDEVICE=ppmraw",
+      "-r300",
       "-g" + std::to_string(setup.nWidth) + "x" + std::to_string(setup.nHeight),
       "-dFIXEDMEDIA"};
   if (setup.bFitToPage) argv.push_back("-dFitPage");

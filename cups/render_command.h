@@ -10,7 +10,7 @@ struct RenderSetup {
   std::string strDocument;     // document path
   int nWidth = 0;              // page image size in pixels at 300 dpi
   int nHeight = 0;
-  bool bFitToPage = false;     // scale each page to the paper
+  bool bFitToPage = false;  // scale each page to the paper
 };
 
 // Argument vector (argv[0] included) for one rendering of the document:

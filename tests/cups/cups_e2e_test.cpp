@@ -22,8 +22,8 @@ class CupsQueueTest : public ::testing::Test {
     std::string strWhy;
     if (!m_server.Start(&strWhy)) GTEST_SKIP() << "cupsd cannot run here: " << strWhy;
     m_strDevice = m_server.Dir().File("out/device.bin");
-    RunResult add = m_server.Client(LPADMIN_PATH, {"-p", kQueue, "-E", "-v", "file://" + m_strDevice,
-                                                   "-P", VX_SAMPLE_PPD});
+    RunResult add = m_server.Client(
+        LPADMIN_PATH, {"-p", kQueue, "-E", "-v", "file://" + m_strDevice, "-P", VX_SAMPLE_PPD});
     ASSERT_EQ(add.nStatus, 0) << add.strErr;
     m_strPdf = m_server.Dir().File("doc.pdf");
     MakeTestPdf(m_strPdf, 3);
@@ -77,6 +77,9 @@ TEST_F(CupsQueueTest, UncollatedMonoDuplexCopies) {
     EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
   }
   EXPECT_FALSE(job.bCancelled);
+  RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
+  EXPECT_EQ(inspect.nStatus, 0) << inspect.strOut << inspect.strErr;
+  EXPECT_NE(inspect.strOut.find("\nTotal: 6 pages"), std::string::npos) << inspect.strOut;
   ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 1, 2, 2, 3, 3}, kA4Width,
               kA4Height, true, true);
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
@@ -90,8 +93,8 @@ TEST_F(CupsQueueTest, CollatedCopies) {
         m_strPdf, IPP_JSTATE_COMPLETED);
   PrintedJob job;
   ASSERT_TRUE(ReadPrintedJob(ReadFileBytes(m_strDevice), &job));
-  ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 2, 3, 0, 1, 2, 3},
-              kA4Width, kA4Height, true, true);
+  ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 2, 3, 0, 1, 2, 3}, kA4Width,
+              kA4Height, true, true);
 }
 
 // A borderless size: no margins in the PJL header, pages of that size.
@@ -116,16 +119,17 @@ TEST_F(CupsQueueTest, BorderlessSize) {
 TEST_F(CupsQueueTest, CancelWhilePrinting) {
   const std::string strLong = m_server.Dir().File("long.pdf");
   MakeTestPdf(strLong, 40);
-  RunResult lp = m_server.Client(LP_PATH, {"-d", kQueue, "-t", "Long", "-n", "2", "-o",
-                                           "collate=false", strLong});
+  RunResult lp = m_server.Client(
+      LP_PATH, {"-d", kQueue, "-t", "Long", "-n", "2", "-o", "collate=false", strLong});
   ASSERT_EQ(lp.nStatus, 0) << lp.strErr;
   const int nJob = JobIdFromLpOutput(lp.strOut);
-  for (int i = 0; i < kJobSeconds * 20 &&
-                  ReadFileBytes(m_strDevice).find("PwgRaster") == std::string::npos;
+  for (int i = 0;
+       i < kJobSeconds * 20 && ReadFileBytes(m_strDevice).find("PwgRaster") == std::string::npos;
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  RunResult cancel = m_server.Client(CANCEL_PATH, {std::string(kQueue) + "-" + std::to_string(nJob)});
+  RunResult cancel =
+      m_server.Client(CANCEL_PATH, {std::string(kQueue) + "-" + std::to_string(nJob)});
   ASSERT_EQ(cancel.nStatus, 0) << cancel.strErr;
   EXPECT_EQ(m_server.WaitForJob(nJob, kJobSeconds), IPP_JSTATE_CANCELED);
   // The scheduler reports the job cancelled at once; give the filter the
@@ -138,6 +142,8 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
   }
   EXPECT_TRUE(job.bCancelled);
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
+  RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
+  EXPECT_NE(inspect.strOut.find("\nCancelled: yes"), std::string::npos) << inspect.strOut;
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
 }
 
@@ -146,8 +152,9 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
 TEST_F(CupsQueueTest, ForbiddenOptionFailsTheJob) {
   const int nJob = Print({"-o", "Brightness=80"}, m_strPdf, IPP_JSTATE_STOPPED);
   const std::string strLog = m_server.ErrorLog();
-  EXPECT_NE(strLog.find("[Job " + std::to_string(nJob) + "] Error: -brit 80 :out of setting range !!"),
-            std::string::npos)
+  EXPECT_NE(
+      strLog.find("[Job " + std::to_string(nJob) + "] Error: -brit 80 :out of setting range !!"),
+      std::string::npos)
       << strLog;
   EXPECT_EQ(ReadFileBytes(m_strDevice).find("RaS2"), std::string::npos);
 }

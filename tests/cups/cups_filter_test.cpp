@@ -1,8 +1,8 @@
 // The CUPS filter run as CUPS runs it, without a scheduler: arguments,
 // environment, exact pages, errors, cancelling and clean-up.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <thread>
@@ -21,14 +21,15 @@ class CupsFilterTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(mkdir(m_dir.File("tmp").c_str(), 0700), 0); }
 
   std::vector<std::string> Environment() const {
-    return {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_dir.File("tmp"), "PRINTER=vx100",
-            "PASSWORD=leaked", "OWNER=nobody", "TITLE=wrong"};
+    return {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_dir.File("tmp"),
+            "PRINTER=vx100",      "PASSWORD=leaked",
+            "OWNER=nobody",       "TITLE=wrong"};
   }
 
   RunResult RunFilter(const std::string& strCopies, const std::string& strOptions,
                       const std::string& strFile, const std::string& strStdin = "") {
-    std::vector<std::string> argv = {"pdftovxpwg", "42", "alice", "Quarterly \"report\"",
-                                     strCopies, strOptions};
+    std::vector<std::string> argv = {"pdftovxpwg",           "42",      "alice",
+                                     "Quarterly \"report\"", strCopies, strOptions};
     if (!strFile.empty()) argv.push_back(strFile);
     return RunProgram(FILTER_PATH, argv, Environment(), strStdin);
   }
@@ -43,15 +44,15 @@ class CupsFilterTest : public ::testing::Test {
 TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   const std::string strPdf = m_dir.File("doc.pdf");
   MakeTestPdf(strPdf, 3);
-  RunResult run = RunFilter("2", "PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711",
-                            "", strPdf);
+  RunResult run = RunFilter(
+      "2", "PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711", "", strPdf);
   ASSERT_EQ(run.nStatus, 0) << run.strErr;
   PrintedJob job;
   ASSERT_TRUE(ReadPrintedJob(run.strOut, &job));
-  for (const char* pszLine : {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE",
-                              "@PJL SET HOLDKEY=4711", "@PJL SET USERNAME=\"alice\"",
-                              "@PJL SET JOBNAME=\"Quarterly report\"", "@PJL SET PAPER=A6",
-                              "@PJL SET DUPLEX=ON", "@PJL SET RENDERMODE=COLOR"}) {
+  for (const char* pszLine :
+       {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=4711",
+        "@PJL SET USERNAME=\"alice\"", "@PJL SET JOBNAME=\"Quarterly report\"", "@PJL SET PAPER=A6",
+        "@PJL SET DUPLEX=ON", "@PJL SET RENDERMODE=COLOR"}) {
     EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
   }
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Quarterly report\"\r\n\x1b%-12345X");
@@ -74,7 +75,8 @@ TEST_F(CupsFilterTest, RejectedRequestsFailTheJob) {
   const Case kCases[] = {
       {"1", "Brightness=80", "ERROR: Error: -brit 80 :out of setting range !!\n"},
       {"1", "MediaType=glossy", "ERROR: Error: -md glossy :invalid option !!\n"},
-      {"1", "PageSize=A4 media=Letter VXDuplex=Both", "ERROR: Error: -duplex Both :invalid option !!\n"},
+      {"1", "PageSize=A4 media=Letter VXDuplex=Both",
+       "ERROR: Error: -duplex Both :invalid option !!\n"},
       {"1000", "", "ERROR: Error: -copies 1000 :out of setting range !!\n"},
       {"0", "", "ERROR: Invalid number of copies \"0\"\n"},
       {"1", "VXHoldKey=Custom.12ab", "ERROR: The private job PIN must be 4 to 8 digits\n"},

@@ -48,7 +48,9 @@ bool LinkEntries(const std::string& strFrom, const std::string& strTo) {
 
 }  // namespace
 
-CupsServer::~CupsServer() { Stop(); }
+CupsServer::~CupsServer() {
+  Stop();
+}
 
 bool CupsServer::LinkServerPrograms(std::string* pstrWhy) {
   const std::string strBin = m_dir.File("bin");
@@ -162,8 +164,8 @@ RunResult CupsServer::Client(const std::string& strProgram, std::vector<std::str
 }
 
 int CupsServer::JobState(int nJob) const {
-  http_t* pHttp = httpConnect2("127.0.0.1", m_nPort, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
-                               5000, nullptr);
+  http_t* pHttp =
+      httpConnect2("127.0.0.1", m_nPort, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
   if (pHttp == nullptr) return 0;
   cups_job_t* pJobs = nullptr;
   int nJobs = cupsGetJobs2(pHttp, &pJobs, nullptr, 0, CUPS_WHICHJOBS_ALL);

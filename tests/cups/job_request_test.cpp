@@ -1,9 +1,9 @@
 // How a job's copies and options become the settings tool's pairs.
+#include "job_request.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "job_request.h"
 
 namespace {
 
@@ -11,9 +11,9 @@ namespace {
 PpdInfo QueueDefaults() {
   PpdInfo ppd;
   ppd.strModel = "VX100";
-  ppd.defaults = {{"PageSize", "A4"},       {"PageRegion", "Letter"}, {"MediaType", "Plain"},
-                  {"VXDuplex", "None"},     {"Collate", "OFF"},       {"VXMonoColor", "Auto"},
-                  {"VXResolution", "Normal"}, {"Brightness", "0"},    {"VXHoldKey", "None"}};
+  ppd.defaults = {{"PageSize", "A4"},         {"PageRegion", "Letter"}, {"MediaType", "Plain"},
+                  {"VXDuplex", "None"},       {"Collate", "OFF"},       {"VXMonoColor", "Auto"},
+                  {"VXResolution", "Normal"}, {"Brightness", "0"},      {"VXHoldKey", "None"}};
   return ppd;
 }
 

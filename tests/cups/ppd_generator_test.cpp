@@ -21,9 +21,11 @@ constexpr char kFunctions[] =
     "Brightness={\"-2~2\"}\n";
 constexpr char kSettings[] =
     "[TST1]\nMediaType=Glossy\nPageSize=Letter\nBrightness=1\nVXDuplex=DuplexTumble\n";
-constexpr char kPaperInfo[] = "PaperInfo Version 2 300dpi\nA4: 2480 3508\nVxA4_B: 2480 3508\n"
-                              "Letter: 2550 3300\nA3: 3508 4961\n";
-constexpr char kDimensions[] = "A4:\t595\t842\nVxA4_B:\t595\t842\nLetter:\t612\t792\nA3:\t842\t1191\n";
+constexpr char kPaperInfo[] =
+    "PaperInfo Version 2 300dpi\nA4: 2480 3508\nVxA4_B: 2480 3508\n"
+    "Letter: 2550 3300\nA3: 3508 4961\n";
+constexpr char kDimensions[] =
+    "A4:\t595\t842\nVxA4_B:\t595\t842\nLetter:\t612\t792\nA3:\t842\t1191\n";
 constexpr char kAreas[] = "A4:\t9\t9\t586\t833\nVxA4_B:\t0\t0\t595\t842\n";
 
 class PpdGeneratorTest : public ::testing::Test {
@@ -71,31 +73,39 @@ TEST_F(PpdGeneratorTest, OffersOnlyWhatTheModelAllows) {
   RunResult test = TestPpd(strPpd);
   EXPECT_EQ(test.nStatus, 0) << test.strOut << test.strErr;
   const std::string strText = ReadFileBytes(strPpd);
-  for (const char* pszLine : {
-           "*cupsFilter2: \"application/pdf application/vnd.cups-vx-pwg 0 " VX_FILTER_NAME "\"\n",
-           "*cupsManualCopies: True\n", "*VXModelName: \"TST1\"\n",
-           "*DefaultPageSize: Letter\n",
-           "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n",
-           "*PageSize VxA4_B/A4 (Borderless): \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n",
-           "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n",
-           "*ImageableArea A4/A4: \"9 9 586 833\"\n",
-           "*ImageableArea VxA4_B/A4 (Borderless): \"0 0 595 842\"\n",
-           "*ImageableArea Letter/Letter: \"0 0 612 792\"\n",
-           "*PaperDimension Letter/Letter: \"612 792\"\n", "*DefaultMediaType: Glossy\n",
-           "*MediaType Plain/Plain Paper: \"\"\n", "*MediaType Glossy/Glossy Paper: \"\"\n",
-           "*DefaultVXDuplex: None\n", "*VXDuplex DuplexNoTumble/Long-edged binding: \"\"\n",
-           "*DefaultBrightness: 1\n", "*Brightness -2/-2: \"\"\n", "*Brightness 2/2: \"\"\n",
-           "*DefaultCollate: OFF\n", "*ParamCustomVXHoldKey Key/PIN: 1 passcode 4 8\n",
-           "*UIConstraints: *VXDuplex DuplexNoTumble *PageSize VxA4_B\n",
-           "*UIConstraints: *PageSize VxA4_B *VXDuplex DuplexNoTumble\n",
-           "*UIConstraints: *VXDuplex DuplexNoTumble *MediaType Env\n"}) {
+  for (const char* pszLine :
+       {"*cupsFilter2: \"application/pdf application/vnd.cups-vx-pwg 0 " VX_FILTER_NAME "\"\n",
+        "*cupsManualCopies: True\n",
+        "*VXModelName: \"TST1\"\n",
+        "*DefaultPageSize: Letter\n",
+        "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n",
+        "*PageSize VxA4_B/A4 (Borderless): \"<</PageSize[595 842]/ImagingBBox "
+        "null>>setpagedevice\"\n",
+        "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n",
+        "*ImageableArea A4/A4: \"9 9 586 833\"\n",
+        "*ImageableArea VxA4_B/A4 (Borderless): \"0 0 595 842\"\n",
+        "*ImageableArea Letter/Letter: \"0 0 612 792\"\n",
+        "*PaperDimension Letter/Letter: \"612 792\"\n",
+        "*DefaultMediaType: Glossy\n",
+        "*MediaType Plain/Plain Paper: \"\"\n",
+        "*MediaType Glossy/Glossy Paper: \"\"\n",
+        "*DefaultVXDuplex: None\n",
+        "*VXDuplex DuplexNoTumble/Long-edged binding: \"\"\n",
+        "*DefaultBrightness: 1\n",
+        "*Brightness -2/-2: \"\"\n",
+        "*Brightness 2/2: \"\"\n",
+        "*DefaultCollate: OFF\n",
+        "*ParamCustomVXHoldKey Key/PIN: 1 passcode 4 8\n",
+        "*UIConstraints: *VXDuplex DuplexNoTumble *PageSize VxA4_B\n",
+        "*UIConstraints: *PageSize VxA4_B *VXDuplex DuplexNoTumble\n",
+        "*UIConstraints: *VXDuplex DuplexNoTumble *MediaType Env\n"}) {
     EXPECT_NE(strText.find(pszLine), std::string::npos) << pszLine;
   }
   // Not enabled, not described, or not a job option.
-  for (const char* pszText : {"*MediaType Thin/", "*PageSize A5/", "*PageSize A3/",
-                              "DuplexTumble/", "*Brightness 3/", "*Brightness -3/",
-                              "*OpenUI *InputSlot", "*OpenUI *Copies", "*OpenUI *Language",
-                              "*UIConstraints: *VXDuplex DuplexNoTumble *PageSize A4\n"}) {
+  for (const char* pszText :
+       {"*MediaType Thin/", "*PageSize A5/", "*PageSize A3/", "DuplexTumble/", "*Brightness 3/",
+        "*Brightness -3/", "*OpenUI *InputSlot", "*OpenUI *Copies", "*OpenUI *Language",
+        "*UIConstraints: *VXDuplex DuplexNoTumble *PageSize A4\n"}) {
     EXPECT_EQ(strText.find(pszText), std::string::npos) << pszText;
   }
 }

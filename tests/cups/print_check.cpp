@@ -46,10 +46,12 @@ void ReadPages(const std::string& strRaster, std::vector<PrintedPage>* pPages) {
   if (pRaster == nullptr) return;
   PrintedPage page;
   while (cupsRasterReadHeader2(pRaster, &page.header)) {
-    page.pixels.assign(static_cast<size_t>(page.header.cupsBytesPerLine) * page.header.cupsHeight, 0);
+    page.pixels.assign(static_cast<size_t>(page.header.cupsBytesPerLine) * page.header.cupsHeight,
+                       0);
     for (unsigned y = 0; y < page.header.cupsHeight; ++y) {
-      cupsRasterReadPixels(pRaster, page.pixels.data() + static_cast<size_t>(y) * page.header.cupsBytesPerLine,
-                           page.header.cupsBytesPerLine);
+      cupsRasterReadPixels(
+          pRaster, page.pixels.data() + static_cast<size_t>(y) * page.header.cupsBytesPerLine,
+          page.header.cupsBytesPerLine);
     }
     pPages->push_back(page);
   }
@@ -139,9 +141,9 @@ RunResult RunProgram(const std::string& strPath, const std::vector<std::string>&
     return ::testing::AssertionFailure() << "the job does not end with the job end";
   }
   pJob->strJobEnd = strBytes.substr(nEnd);
-  pJob->bCancelled = nEnd >= nSync + 4 + kCancelBytes &&
-                     strBytes.compare(nEnd - kCancelBytes, kCancelBytes,
-                                      std::string(kCancelBytes, '\0')) == 0;
+  pJob->bCancelled =
+      nEnd >= nSync + 4 + kCancelBytes &&
+      strBytes.compare(nEnd - kCancelBytes, kCancelBytes, std::string(kCancelBytes, '\0')) == 0;
   if (!pJob->bCancelled) ReadPages(strBytes.substr(nSync, nEnd - nSync), &pJob->pages);
   return ::testing::AssertionSuccess();
 }
@@ -154,11 +156,11 @@ std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument
                                                   int nHeight) {
   TempDir pages;
   const std::string strSize = "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight);
-  RunResult run = RunProgram(GHOSTSCRIPT_PATH,
-                             {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
-                              "-r300", strSize, "-dFIXEDMEDIA",
-                              "-sOutputFile=" + pages.File("page-%03d.ppm"), strDocument},
-                             {});
+  RunResult run = RunProgram(
+      GHOSTSCRIPT_PATH,
+      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r300", strSize,
+       "-dFIXEDMEDIA", "-sOutputFile=" + pages.File("page-%03d.ppm"), strDocument},
+      {});
   std::vector<std::vector<uint8_t>> result;
   if (run.nStatus != 0) return result;
   for (int n = 1;; ++n) {
@@ -233,6 +235,7 @@ void ExpectPages(const PrintedJob& job, const std::vector<std::vector<uint8_t>>&
     EXPECT_EQ(page.header.cupsColorSpace, bGrey ? CUPS_CSPACE_SW : CUPS_CSPACE_SRGB);
     ASSERT_LE(static_cast<size_t>(order[k]), reference.size());
     const std::vector<uint8_t>& source = order[k] == 0 ? white : reference[order[k] - 1];
-    EXPECT_TRUE(SamePixels(page.pixels, ExpectedPixels(source, nWidth, bGrey, bTurnEven && k % 2 == 1)));
+    EXPECT_TRUE(
+        SamePixels(page.pixels, ExpectedPixels(source, nWidth, bGrey, bTurnEven && k % 2 == 1)));
   }
 }

@@ -51,10 +51,10 @@ struct PrintedPage {
 
 // A job file taken apart.
 struct PrintedJob {
-  std::vector<std::string> pjl;     // header lines between the UEL and "RaS2"
-  std::vector<PrintedPage> pages;   // read with libcups (not for cancelled jobs)
-  std::string strJobEnd;            // from the UEL of the job end to the end
-  bool bCancelled = false;          // 5768 zero bytes stand before the job end
+  std::vector<std::string> pjl;    // header lines between the UEL and "RaS2"
+  std::vector<PrintedPage> pages;  // read with libcups (not for cancelled jobs)
+  std::string strJobEnd;           // from the UEL of the job end to the end
+  bool bCancelled = false;         // 5768 zero bytes stand before the job end
 };
 
 // Splits a job file: UEL, PJL lines, "RaS2", pages, [cancel bytes,] job end.
