@@ -85,6 +85,8 @@ uint64_t EqualNeighbours16(const unsigned char* pLine, size_t j) {
     const unsigned char* q = pLine + 3 * j;
     const uint64_t e = EqualBytes16(q, q + 3) | EqualBytes16(q + 16, q + 19) << 16 |
                        EqualBytes16(q + 32, q + 35) << 32;
+    constexpr uint64_t kAll48 = (uint64_t{1} << 48) - 1;
+    if (e == kAll48) return 0xFFFF;  // 16 equal pixels, as in blank areas
     const uint64_t t = e & (e >> 1) & (e >> 2);
     return static_cast<uint64_t>(kStride3[t & 0xFFF]) | kStride3[(t >> 12) & 0xFFF] << 4 |
            kStride3[(t >> 24) & 0xFFF] << 8 |
