@@ -197,7 +197,7 @@ RunResult RunProgram(const RunSpec& stSpec) {
     if (!bReaped && nNow >= nDeadline) {
       kill(nPid, SIGKILL);
       stResult.bTimedOut = true;
-      nDeadline = INT64_MAX;
+      nDeadline = nNow + 5000000;  // a last grace for the pipes to drain
     }
     if (bSignalDue && nSignalBase < 0 &&
         static_cast<long>(stResult.sOut.size()) >= stSpec.nSignalAfterOutput)
