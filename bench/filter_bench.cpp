@@ -181,7 +181,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RegisterAll();
-  benchmark::ConsoleReporter stReporter;
+  // Colours only for a terminal, as the library's own reporter does.
+  benchmark::ConsoleReporter stReporter(isatty(nResultsFd)
+                                            ? benchmark::ConsoleReporter::OO_Defaults
+                                            : benchmark::ConsoleReporter::OO_Tabular);
   stReporter.SetOutputStream(&stResults);
   stReporter.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&stReporter);
