@@ -102,7 +102,8 @@ bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
         << "CacheDir " << m_dir.File("cache") << "\n"
         << "AccessLog " << m_dir.File("log/access_log") << "\n"
         << "ErrorLog " << m_dir.File("log/error_log") << "\n"
-        << "PageLog " << m_dir.File("log/page_log") << "\n";
+        << "PageLog " << m_dir.File("log/page_log") << "\n"
+        << "Printcap " << m_dir.File("state/printcap") << "\n";
   return server.good() && files.good();
 }
 
