@@ -127,6 +127,12 @@ bool CupsServer::Start(std::string* pstrWhy) {
     *pstrWhy = "no temporary directory";
     return false;
   }
+  for (const char* pszProgram : {CUPSD_PATH, LPADMIN_PATH, LP_PATH, CANCEL_PATH}) {
+    if (pszProgram[0] == '\0' || access(pszProgram, X_OK) != 0) {
+      *pstrWhy = "cupsd, lpadmin, lp or cancel is not installed";
+      return false;
+    }
+  }
   if (!WriteConfiguration(pstrWhy) || !LinkServerPrograms(pstrWhy)) return false;
   RunResult check = RunProgram(CUPSD_PATH,
                                {"cupsd", "-t", "-c", m_dir.File("conf/cupsd.conf"), "-s",
