@@ -81,6 +81,7 @@ int ReadSpoolBand(unsigned char* pBand, int64_t nSize) {
 void DropSpoolFile() {
   if (nTempFd < 0) return;
   close(nTempFd);
-  std::remove(szTempPath);
+  // An unnamed spool (its name dropped once open) has nothing to remove.
+  if (szTempPath[0] != '\0') std::remove(szTempPath);
   nTempFd = -1;
 }
