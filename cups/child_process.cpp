@@ -46,7 +46,15 @@ bool ChildProcess::Start(const std::string& strPath, const std::vector<std::stri
   std::vector<char*> argPointers = ToPointers(argv);
   std::vector<char*> envPointers = ToPointers(envp);
   const pid_t nParent = getpid();
+  // SIGTERM stays blocked across fork, so that a request arriving in between
+  // reaches the parent's handler and not the child's inherited copy of it.
+  sigset_t stTerm;
+  sigset_t stOld;
+  sigemptyset(&stTerm);
+  sigaddset(&stTerm, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stTerm, &stOld);
   pid_t nPid = fork();
+  if (nPid != 0) sigprocmask(SIG_SETMASK, &stOld, nullptr);
   if (nPid < 0) return false;
   if (nPid == 0) {
     // A child whose parent dies (killed by the scheduler, say) is asked to

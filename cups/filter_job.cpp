@@ -23,8 +23,10 @@
 namespace {
 
 constexpr char kUsage[] = "Usage: %s job-id user title copies options [file]\n";
-constexpr int kCancelGraceMillis = 300;
+constexpr int kCancelGraceMillis = 2000;
+constexpr int kCancelRepeatMillis = 50;
 constexpr int kCancelWaitMillis = 20000;
+constexpr int kFinishPollMillis = 50;
 
 int Fail(const std::string& strWhy) {
   std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
@@ -107,7 +109,7 @@ class CupsFilterJob {
   PumpResult FeedDocument(PagePump* pPump);
   PumpResult RenderOnce(PagePump* pPump, int* pnPages);
   void Cancel(ChildProcess* pRenderer);
-  int FinishPrint(PumpResult result);
+  int FinishPrint(PumpResult result, int nPagesBegun);
 
   const FilterPaths& m_paths;
   const volatile sig_atomic_t* m_pnCancel;
@@ -173,7 +175,7 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
   PagePump pump(m_rasterInput.Get(), m_geometry.nWidth, m_geometry.nHeight, m_pnCancel);
   PumpResult result = FeedDocument(&pump);
   if (result == PumpResult::kDone) result = pump.Finish();
-  return FinishPrint(result);
+  return FinishPrint(result, pump.PagesBegun());
 }
 
 // Uncollated copies come from pwgfilter's spool, so the document is rendered
@@ -218,6 +220,7 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
   pagesWrite.Close();
   PumpResult result = pPump->PumpStream(pagesRead.Get(), pnPages);
   if (result == PumpResult::kCancelled) {
+    pagesRead.Close();  // a renderer that does not stop on SIGTERM meets a closed pipe
     Cancel(&renderer);
     return result;
   }
@@ -226,6 +229,7 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
                  m_request.bCollate ? 1 : m_request.nCopies);
   }
   if (result != PumpResult::kDone) {
+    pagesRead.Close();
     renderer.Signal(SIGTERM);
     renderer.Wait();
     std::fprintf(stderr, "ERROR: %s\n", pPump->Error().c_str());
@@ -241,34 +245,57 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
 
 // Passes a termination request on: pwgfilter first, so that it ends the job
 // with the cancel sequence while it still waits for page bytes, then the
-// renderer (if one runs). If pwgfilter waits for input after taking note of
-// the request, the end of its input lets it finish.
+// renderer (if one runs). pwgfilter ignores the request in the short gaps
+// between page copies, so it is repeated until pwgfilter ends; only then is
+// its input closed, which would otherwise end a page early.
 void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
   m_bCancelled = true;
   m_rasterFilter.Signal(SIGTERM);
   if (pRenderer != nullptr) pRenderer->Signal(SIGTERM);
-  if (!m_rasterFilter.WaitFor(kCancelGraceMillis, &m_nCancelStatus)) {
+  bool bEnded = false;
+  for (int nWaited = 0; !bEnded && nWaited < kCancelGraceMillis; nWaited += kCancelRepeatMillis) {
+    bEnded = m_rasterFilter.WaitFor(kCancelRepeatMillis, &m_nCancelStatus);
+    if (!bEnded) m_rasterFilter.Signal(SIGTERM);
+  }
+  if (!bEnded) {
     m_rasterInput.Close();
     if (!m_rasterFilter.WaitFor(kCancelWaitMillis, &m_nCancelStatus)) {
       m_rasterFilter.Signal(SIGKILL);
       m_nCancelStatus = m_rasterFilter.Wait();
     }
   }
-  if (pRenderer != nullptr) pRenderer->Wait();
+  int nRendererStatus = 0;
+  if (pRenderer != nullptr && !pRenderer->WaitFor(kCancelWaitMillis, &nRendererStatus)) {
+    pRenderer->Signal(SIGKILL);
+    pRenderer->Wait();
+  }
 }
 
-// Ends the input of pwgfilter and collects its status.
-int CupsFilterJob::FinishPrint(PumpResult result) {
-  if (result == PumpResult::kCancelled) {
-    if (!m_bCancelled) Cancel(nullptr);
-    if (m_nCancelStatus != 0) return Fail("pwgfilter did not end the cancelled job cleanly");
-    std::fprintf(stderr, "INFO: Job cancelled\n");
-    return 0;
+// Ends the input of pwgfilter and collects its status. A termination
+// request while pwgfilter still works on the last pages is passed on as
+// well. Before its first page pwgfilter ends on SIGTERM at once, having
+// written nothing: that too is a clean cancel.
+int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
+  if (result != PumpResult::kCancelled) {
+    m_rasterInput.Close();
+    int nStatus = 0;
+    while (!m_rasterFilter.WaitFor(kFinishPollMillis, &nStatus)) {
+      if (*m_pnCancel) {
+        result = PumpResult::kCancelled;
+        break;
+      }
+    }
+    if (result != PumpResult::kCancelled) {
+      if (nStatus != 0) return Fail("pwgfilter ended with status " + std::to_string(nStatus));
+      return result == PumpResult::kDone ? 0 : 1;
+    }
   }
-  m_rasterInput.Close();
-  const int nStatus = m_rasterFilter.Wait();
-  if (nStatus != 0) return Fail("pwgfilter ended with status " + std::to_string(nStatus));
-  if (result != PumpResult::kDone) return 1;
+  if (!m_bCancelled) Cancel(nullptr);
+  const bool bEndedUnstarted = nPagesBegun == 0 && m_nCancelStatus == 128 + SIGTERM;
+  if (m_nCancelStatus != 0 && !bEndedUnstarted) {
+    return Fail("pwgfilter did not end the cancelled job cleanly");
+  }
+  std::fprintf(stderr, "INFO: Job cancelled\n");
   return 0;
 }
 

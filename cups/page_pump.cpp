@@ -57,6 +57,7 @@ PumpResult PagePump::BeginPage() {
   std::string strHeader =
       "P6\n" + std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
   m_nBodySent = 0;
+  ++m_nPagesBegun;
   return WriteAll(reinterpret_cast<const uint8_t*>(strHeader.data()), strHeader.size());
 }
 

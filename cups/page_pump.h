@@ -35,6 +35,9 @@ class PagePump {
   // Sends the held-back bytes; call once after the last page.
   PumpResult Finish();
 
+  // Pages begun so far, the one in progress included.
+  int PagesBegun() const { return m_nPagesBegun; }
+
   // Why the last call failed, for an "ERROR:" line.
   const std::string& Error() const { return m_strError; }
 
@@ -58,5 +61,6 @@ class PagePump {
   size_t m_nInputPos = 0;
   size_t m_nInputEnd = 0;
   bool m_bReadCancelled = false;
+  int m_nPagesBegun = 0;
   std::string m_strError;
 };

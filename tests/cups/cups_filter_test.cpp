@@ -135,4 +135,34 @@ TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
   EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
 }
 
+// SIGTERM early in the job, wherever it finds the filter (before its
+// handler, while the settings are made, while a page is rendered or read):
+// nothing is printed, or the job is a cancelled one (or, when the request
+// came too late, the whole job); never a cut job, and nothing is left behind. The exit status is 0,
+// or the signal's own when it came before the filter could install its handler.
+TEST_F(CupsFilterTest, TerminationEarlyInTheJob) {
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 5);
+  for (int nDelayMillis : {0, 100, 300, 600}) {
+    SCOPED_TRACE(nDelayMillis);
+    const std::string strOut = m_dir.File("job.bin");
+    Descriptor out(open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ChildProcess filter;
+    ASSERT_TRUE(filter.Start(FILTER_PATH, {"pdftovxpwg", "9", "bob", "Short", "1", "", strPdf},
+                             BuildEnvironment({"PPD", "TMPDIR"}, Environment()), -1, out.Get(),
+                             -1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMillis));
+    filter.Signal(SIGTERM);
+    const int nStatus = filter.Wait();
+    EXPECT_TRUE(nStatus == 0 || nStatus == 128 + SIGTERM) << nStatus;
+    const std::string strJob = ReadFileBytes(strOut);
+    if (!strJob.empty()) {
+      PrintedJob job;  // the request came after the first page had begun
+      ASSERT_TRUE(ReadPrintedJob(strJob, &job));
+      EXPECT_TRUE(job.bCancelled || job.pages.size() == 5) << job.pages.size() << " pages";
+    }
+    EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+  }
+}
+
 }  // namespace
