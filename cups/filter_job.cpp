@@ -172,7 +172,12 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
     return Fail("Cannot start pwgfilter");
   }
   rasterRead.Close();
-  PagePump pump(m_rasterInput.Get(), m_geometry.nWidth, m_geometry.nHeight, m_pnCancel);
+  // CUPS counts pages from "PAGE: <number> <copies>" lines.
+  const int nCopiesPerPage = m_request.bCollate ? 1 : m_request.nCopies;
+  PagePump pump(m_rasterInput.Get(), m_geometry.nWidth, m_geometry.nHeight, m_pnCancel,
+                [this, nCopiesPerPage] {
+                  std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, nCopiesPerPage);
+                });
   PumpResult result = FeedDocument(&pump);
   if (result == PumpResult::kDone) result = pump.Finish();
   return FinishPrint(result, pump.PagesBegun());
@@ -223,10 +228,6 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
     pagesRead.Close();  // a renderer that does not stop on SIGTERM meets a closed pipe
     Cancel(&renderer);
     return result;
-  }
-  for (int nPage = 1; nPage <= *pnPages; ++nPage) {
-    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent,
-                 m_request.bCollate ? 1 : m_request.nCopies);
   }
   if (result != PumpResult::kDone) {
     pagesRead.Close();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -20,13 +21,15 @@ bool IsSpace(int c) {
 
 }  // namespace
 
-PagePump::PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel)
+PagePump::PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel,
+                   std::function<void()> onPage)
     : m_nOutFd(nOutFd),
       m_nWidth(nWidth),
       m_nHeight(nHeight),
       m_nPageBytes(static_cast<uint64_t>(nWidth) * static_cast<uint64_t>(nHeight) * 3),
       m_nHold(std::min<uint64_t>(kHoldBytes, m_nPageBytes)),
       m_pnCancel(pnCancel),
+      m_onPage(std::move(onPage)),
       m_input(kInputBufferSize) {
   m_tail.reserve(m_nHold);
 }
@@ -176,6 +179,7 @@ PumpResult PagePump::PumpStream(int nInFd, int* pnPages) {
       nLeft -= nChunk;
     }
     ++*pnPages;
+    if (m_onPage) m_onPage();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ enum class PumpResult {
 // waiting for the next page header, where such a request is lost.
 class PagePump {
  public:
-  // nOutFd: pwgfilter's input; pnCancel: raised by the SIGTERM handler.
-  PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel);
+  // nOutFd: pwgfilter's input; pnCancel: raised by the SIGTERM handler;
+  // onPage: called after each page of the renderer has been passed on.
+  PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel,
+           std::function<void()> onPage = nullptr);
 
   // Forwards every page read from nInFd up to its end. *pnPages counts the
   // pages of this stream.
@@ -55,6 +58,7 @@ class PagePump {
   uint64_t m_nPageBytes;
   uint64_t m_nHold;
   const volatile sig_atomic_t* m_pnCancel;
+  std::function<void()> m_onPage;
   uint64_t m_nBodySent = 0;      // bytes of the current page passed on or held
   std::vector<uint8_t> m_tail;   // held-back end of the current page
   std::vector<uint8_t> m_input;  // read buffer
