@@ -277,7 +277,16 @@ void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
 // well. Before its first page pwgfilter ends on SIGTERM at once, having
 // written nothing: that too is a clean cancel.
 int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
-  if (result != PumpResult::kCancelled) {
+  if (result == PumpResult::kFailed) {
+    // The pages stopped in the middle (the reason is reported): pwgfilter
+    // ends the job as cancelled instead of filling the page up.
+    if (!m_bCancelled) Cancel(nullptr);
+    if (m_nCancelStatus != 0 && m_nCancelStatus != 128 + SIGTERM) {
+      return Fail("pwgfilter ended with status " + std::to_string(m_nCancelStatus));
+    }
+    return 1;
+  }
+  if (result == PumpResult::kDone) {
     m_rasterInput.Close();
     int nStatus = 0;
     while (!m_rasterFilter.WaitFor(kFinishPollMillis, &nStatus)) {
@@ -288,7 +297,7 @@ int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
     }
     if (result != PumpResult::kCancelled) {
       if (nStatus != 0) return Fail("pwgfilter ended with status " + std::to_string(nStatus));
-      return result == PumpResult::kDone ? 0 : 1;
+      return 0;
     }
   }
   if (!m_bCancelled) Cancel(nullptr);

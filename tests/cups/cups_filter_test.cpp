@@ -108,6 +108,23 @@ TEST_F(CupsFilterTest, BadCallsFail) {
   EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
 }
 
+// A document that fails to render after its first page: the job fails with
+// the renderer's reason and its printer job ends as a cancelled one, not as
+// a finished print of part of the document.
+TEST_F(CupsFilterTest, RenderingFailureEndsTheJobCancelled) {
+  WriteFileBytes(m_dir.File("broken.ps"),
+                 "%!PS\n/Helvetica findfont 60 scalefont setfont\n"
+                 "100 400 moveto (one) show showpage\nnosuchoperator\n");
+  RunResult run = RunFilter("1", "PageSize=A6", m_dir.File("broken.ps"));
+  EXPECT_EQ(run.nStatus, 1);
+  EXPECT_NE(run.strErr.find("ERROR: ghostscript could not render the document"), std::string::npos)
+      << run.strErr;
+  PrintedJob job;
+  ASSERT_TRUE(ReadPrintedJob(run.strOut, &job));
+  EXPECT_TRUE(job.bCancelled);
+  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+}
+
 // SIGTERM while pages are being printed: the job ends with the cancel
 // sequence and the job end, the filter exits with 0 and nothing is left in
 // TMPDIR (the copy spool of pwgfilter included).
