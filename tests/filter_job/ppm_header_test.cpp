@@ -54,7 +54,9 @@ TEST(ReadPpmHeader, TableOfHeaderTexts) {
     SCOPED_TRACE(stCase.pszName);
     StreamFile file(stCase.strText);
     EXPECT_EQ(ReadPpmHeader(file.pFile), stCase.nResult);
-    if (stCase.nNextByte != 'S') EXPECT_EQ(InputGetByte(file.pFile), stCase.nNextByte);
+    if (stCase.nNextByte != 'S') {
+      EXPECT_EQ(InputGetByte(file.pFile), stCase.nNextByte);
+    }
   }
 }
 
