@@ -2,7 +2,9 @@
 // right to left when the page is turned), converts them to grey for mono
 // jobs, encodes them and merges runs of identical lines into one encoded line
 // with a repeat count of up to 256. Encoded lines are gathered in a page
-// output buffer and leave in large blocks.
+// output buffer and leave in large blocks; a body that fits in the buffer is
+// kept there and sent again as it stands for the next uncollated copy of the
+// same page, which the copy spool replays byte for byte.
 #undef NDEBUG  // the assertions guard programming errors in every build
 #include "page_body.h"
 
@@ -25,8 +27,9 @@ constexpr size_t kRgbBytes = 3;
 // group: it becomes 255 (256 lines) and is written at once.
 constexpr unsigned char kLastRepeatBeforeFull = 254;
 // Size of the page output buffer: the encoded lines leave in blocks of about
-// this size rather than one write per line.
-constexpr size_t kMinBatchSize = size_t{1} << 20;
+// this size rather than one write per line. A text page at 300 dpi usually
+// encodes to less than this, so that its body can be kept for a replay.
+constexpr size_t kMinBatchSize = size_t{2} << 20;
 
 // Back sides of long-edge duplex jobs (an even count of headers written, the
 // current page's included) and the two Chou envelopes are printed turned by
@@ -53,14 +56,44 @@ std::unique_ptr<unsigned char[]> AllocBytes(size_t nSize) {
   return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[nSize]);
 }
 
+// What decides the bytes of a page body besides the band's pixels.
+struct BodyShape {
+  int32_t nWidth;
+  int32_t nHeight;
+  bool bGray;
+  bool bReversed;
+  bool operator==(const BodyShape&) const = default;
+};
+
+// The page output buffer, kept for the whole run, and the page body it still
+// holds whole, if any: the body of copy nCopyIndex of a page.
+struct PageOutput {
+  std::unique_ptr<unsigned char[]> pData;
+  size_t nSize = 0;
+  size_t nKeptLength = 0;  // 0: no body kept
+  int nKeptCopyIndex = -1;
+  BodyShape stKeptShape{};
+
+  // Makes the buffer at least nNeeded bytes large. False when that fails.
+  bool Reserve(size_t nNeeded) {
+    if (nSize >= nNeeded) return true;
+    nKeptLength = 0;
+    pData = AllocBytes(nNeeded);
+    nSize = pData ? nNeeded : 0;
+    return pData != nullptr;
+  }
+};
+
+PageOutput g_stPageOutput;
+
 // Writes one page body. The work areas are sized from the page and allocated
 // once per page; nothing is allocated per line. Ending a group of identical
 // lines ("writing" the pending line) moves it into the page output buffer,
 // which goes to WriteOutput when it is full and at the end of the page.
 class PageBodyWriter {
  public:
-  PageBodyWriter(size_t nWidth, bool bGray, bool bReversed)
-      : m_nWidth(nWidth), m_bGray(bGray), m_bReversed(bReversed) {
+  PageBodyWriter(size_t nWidth, bool bGray, bool bReversed, PageOutput& stOutput)
+      : m_nWidth(nWidth), m_bGray(bGray), m_bReversed(bReversed), m_stOutput(stOutput) {
     m_stEncoder.nLineRepeat = 1;
     m_stEncoder.nBytesPerPixel = bGray ? 1 : kRgbBytes;
     m_stEncoder.nLineBytes = static_cast<uint32_t>(nWidth * m_stEncoder.nBytesPerPixel);
@@ -75,11 +108,13 @@ class PageBodyWriter {
     // control byte per pixel.
     m_nStoreSize = 1 + m_stEncoder.nLineBytes + m_nWidth;
     m_pStore = AllocBytes(m_nStoreSize);
-    m_nBatchSize = std::max(kMinBatchSize, m_nStoreSize);
-    m_pBatch = AllocBytes(m_nBatchSize);
+    m_stOutput.nKeptLength = 0;
+    const bool bOutput = m_stOutput.Reserve(std::max(kMinBatchSize, m_nStoreSize));
+    m_pBatch = m_stOutput.pData.get();
+    m_nBatchSize = m_stOutput.nSize;
     if (m_bReversed) m_pReversed = AllocBytes(kRgbBytes * m_nWidth);
     if (m_bGray) m_pGray = AllocBytes(m_nWidth);
-    return m_pStore && m_pBatch && (!m_bReversed || m_pReversed) && (!m_bGray || m_pGray);
+    return m_pStore && bOutput && (!m_bReversed || m_pReversed) && (!m_bGray || m_pGray);
   }
 
   // Encodes one RGB line and merges it into the pending group. False when the
@@ -110,13 +145,17 @@ class PageBodyWriter {
   // buffer. False when the write failed.
   bool Finish() { return WritePending() && FlushBatch(); }
 
+  // After a successful Finish: the length of the whole body when it left in
+  // one block and so still stands in the page output buffer, else 0.
+  size_t WholeBodyLength() const { return m_nBlocksWritten == 1 ? m_nLastBlock : 0; }
+
  private:
   // Ends the pending group: moves the pending line, if any, into the page
   // output buffer. False when the buffer had to be written and that failed.
   bool WritePending() {
     if (m_nPendingLength == 0) return true;
     if (m_nPendingLength > m_nBatchSize - m_nBatchUsed && !FlushBatch()) return false;
-    memcpy(m_pBatch.get() + m_nBatchUsed, m_pStore.get(), m_nPendingLength);
+    memcpy(m_pBatch + m_nBatchUsed, m_pStore.get(), m_nPendingLength);
     m_nBatchUsed += m_nPendingLength;
     m_nPendingLength = 0;
     return true;
@@ -126,7 +165,9 @@ class PageBodyWriter {
   bool FlushBatch() {
     const size_t nUsed = m_nBatchUsed;
     m_nBatchUsed = 0;
-    return WriteOutput(m_pBatch.get(), nUsed) != 0;
+    ++m_nBlocksWritten;
+    m_nLastBlock = nUsed;
+    return WriteOutput(m_pBatch, nUsed) != 0;
   }
 
   // The current line equals the last one encoded, whose bytes are still in
@@ -179,12 +220,15 @@ class PageBodyWriter {
   std::unique_ptr<unsigned char[]> m_pStore;
   std::unique_ptr<unsigned char[]> m_pReversed;
   std::unique_ptr<unsigned char[]> m_pGray;
-  std::unique_ptr<unsigned char[]> m_pBatch;
+  PageOutput& m_stOutput;
+  unsigned char* m_pBatch = nullptr;  // the page output buffer
   size_t m_nStoreSize = 0;
   size_t m_nPendingLength = 0;  // 0: no line pending (an encoded line has at least 1 byte)
   size_t m_nLastLength = 0;     // length of the last line encoded, kept in the line store
   size_t m_nBatchSize = 0;
   size_t m_nBatchUsed = 0;
+  size_t m_nBlocksWritten = 0;
+  size_t m_nLastBlock = 0;
   const unsigned char* m_pPreviousLine = nullptr;  // previous source line in the band buffer
 };
 
@@ -207,16 +251,35 @@ int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
   const size_t nStride = kRgbBytes * static_cast<size_t>(nWidth);
   if (!BandHoldsPage(nHeight, nStride)) return 0;
 
-  const bool bReversed = IsReversedPage(stSettings, *pState);
-  PageBodyWriter writer(static_cast<size_t>(nWidth), stSettings.nColorMode == 0, bReversed);
+  const BodyShape stShape{nWidth, nHeight, stSettings.nColorMode == 0,
+                          IsReversedPage(stSettings, *pState)};
+  PageOutput& stOutput = g_stPageOutput;
+  // A further uncollated copy holds the same pixels as the copy before it
+  // (the spool replays them byte for byte): the same shape gives the same body.
+  if (nCopyIndex > 0 && stOutput.nKeptLength != 0 && stOutput.nKeptCopyIndex == nCopyIndex - 1 &&
+      stOutput.stKeptShape == stShape) {
+    if (g_nCancelRequested) return 0;
+    if (WriteOutput(stOutput.pData.get(), stOutput.nKeptLength) != 0) {
+      stOutput.nKeptCopyIndex = nCopyIndex;
+    } else {
+      stOutput.nKeptLength = 0;
+    }
+    return 0;
+  }
+
+  PageBodyWriter writer(static_cast<size_t>(nWidth), stShape.bGray, stShape.bReversed, stOutput);
   if (!writer.Allocate()) return 0;
 
   for (int32_t n = 0; n < nHeight; ++n) {
     // A cancelled job sends nothing more of the page: the cancel sequence follows.
     if (g_nCancelRequested) return 0;
-    const int32_t nLine = bReversed ? nHeight - 1 - n : n;
+    const int32_t nLine = stShape.bReversed ? nHeight - 1 - n : n;
     if (!writer.AddLine(pBandBuffer + static_cast<size_t>(nLine) * nStride)) return 0;
   }
-  writer.Finish();
+  if (writer.Finish()) {
+    stOutput.nKeptLength = writer.WholeBodyLength();
+    stOutput.nKeptCopyIndex = nCopyIndex;
+    stOutput.stKeptShape = stShape;
+  }
   return 0;
 }

@@ -2,7 +2,8 @@
 // of the plain rules: the encoder against a pixel-by-pixel transcription of
 // the run rules on lines built to hit every block and window edge, the grey
 // tables against the double formula for all 2^24 colours, and the page body's
-// repeated-line shortcut and page output buffer against line-by-line encoding.
+// repeated-line shortcut, page output buffer and replayed copies against
+// line-by-line encoding.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -169,6 +170,11 @@ TEST(FastGrey, EqualsTheFormulaForEveryColour) {
 
 class FastPageBodyTest : public OutputTest {
  protected:
+  void TearDown() override {
+    nCopyIndex = 0;
+    OutputTest::TearDown();
+  }
+
   std::string WriteBody() {
     return CaptureStdout([this] { EXPECT_EQ(WritePageBody(&m_stJob, &m_stState), 0); });
   }
@@ -209,6 +215,48 @@ TEST_F(FastPageBodyTest, LargePageIsWrittenWhole) {
   }
   SetPage(rows);
   EXPECT_EQ(WriteBody(), sExpected);
+}
+
+// Further uncollated copies of a page get the body of the copy before them,
+// as long as the page keeps its direction; a copy that does not follow the
+// kept one, or a page too large to keep, is encoded afresh.
+TEST_F(FastPageBodyTest, FurtherCopiesGetTheSameBody) {
+  const Bytes kLeft = {1, 2, 3, 9, 9, 9};
+  const Bytes kRight = {9, 9, 9, 1, 2, 3};
+  SetPage({kLeft, kLeft, kRight});
+  const std::string sUpright = AsString({1, 255, 1, 2, 3, 9, 9, 9, 0, 255, 9, 9, 9, 1, 2, 3});
+  const std::string sTurned = AsString({0, 255, 1, 2, 3, 9, 9, 9, 1, 255, 9, 9, 9, 1, 2, 3});
+  m_stJob.stSettings.nDuplex = 2;  // long edge: even page headers are turned
+  m_stWork.nPagesWritten = 1;
+  EXPECT_EQ(WriteBody(), sUpright);
+  nCopyIndex = 1;
+  EXPECT_EQ(WriteBody(), sUpright);
+  m_stWork.nPagesWritten = 2;
+  nCopyIndex = 2;
+  EXPECT_EQ(WriteBody(), sTurned);
+  m_stWork.nPagesWritten = 3;
+  nCopyIndex = 3;
+  EXPECT_EQ(WriteBody(), sUpright);
+
+  // Not the copy after the kept one: the band is encoded as it stands.
+  SetPage({kRight, kRight, kRight});
+  nCopyIndex = 5;
+  EXPECT_EQ(WriteBody(), AsString({2, 255, 9, 9, 9, 1, 2, 3}));
+
+  // Copies of a page whose body is larger than the page output buffer.
+  std::mt19937 rng(5);
+  std::vector<Bytes> rows(1500, Bytes(3000));
+  std::string sExpected;
+  for (Bytes& row : rows) {
+    for (unsigned char& b : row) b = static_cast<unsigned char>(rng());
+    sExpected += AsString(ReferenceEncode(row, 3, 0));
+  }
+  SetPage(rows);
+  m_stJob.stSettings.nDuplex = 0;
+  for (int nCopy = 0; nCopy < 2; ++nCopy) {
+    nCopyIndex = nCopy;
+    EXPECT_EQ(WriteBody(), sExpected) << "copy " << nCopy;
+  }
 }
 
 }  // namespace
