@@ -11,16 +11,18 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 
+#include "file_io.h"
 #include "line_encoder.h"
 #include "output_fixture.h"
 #include "page_body.h"
 #include "page_header.h"
 #include "pjl_framing.h"
+#include "process_runner.h"
 #include "stdout_capture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -137,7 +139,7 @@ class PwgRoundTrip : public OutputTest {
       }
     });
     const std::string sPath = m_dir.File("job.pwg");
-    std::ofstream(sPath, std::ios::binary) << sStream;
+    pwgtest::WriteFile(sPath, sStream);
     Decode(sPath, jobs);
   }
 
@@ -183,7 +185,7 @@ class PwgRoundTrip : public OutputTest {
     }
   }
 
-  TempDir m_dir;
+  pwgtest::TempDir m_dir;
 };
 
 TEST_F(PwgRoundTrip, ChartsInColourAndGreyNormalAndTurned) {
@@ -199,22 +201,30 @@ TEST_F(PwgRoundTrip, ChartsInColourAndGreyNormalAndTurned) {
 // shapes and a gradient.
 TEST_F(PwgRoundTrip, GhostscriptPages) {
   const std::string sPostScript = m_dir.File("page.ps");
-  std::ofstream(sPostScript) << "%!PS\n"
-                                "/Helvetica findfont 36 scalefont setfont\n"
-                                "72 720 moveto (Round trip 0123456789) show\n"
-                                "0 1 100 { dup 100 div 0.5 1 sethsbcolor 72 add 400 5 200 rectfill"
-                                " } for\n"
-                                "1 0 0 setrgbcolor 100 100 moveto 500 600 lineto 4 setlinewidth "
-                                "stroke\n"
-                                "0 0 1 setrgbcolor 300 200 80 0 360 arc fill\n"
-                                "0.5 setgray 200 600 150 40 rectfill\n"
-                                "showpage\n";
+  pwgtest::WriteFile(sPostScript,
+                     "%!PS\n"
+                     "/Helvetica findfont 36 scalefont setfont\n"
+                     "72 720 moveto (Round trip 0123456789) show\n"
+                     "0 1 100 { dup 100 div 0.5 1 sethsbcolor 72 add 400 5 200 rectfill } for\n"
+                     "1 0 0 setrgbcolor 100 100 moveto 500 600 lineto 4 setlinewidth stroke\n"
+                     "0 0 1 setrgbcolor 300 200 80 0 360 arc fill\n"
+                     "0.5 setgray 200 600 150 40 rectfill\n"
+                     "showpage\n");
   const std::string sPpm = m_dir.File("page.ppm");
-  const std::string sCommand = std::string(GS_PROGRAM) +
-                               " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sPAPERSIZE=a4"
-                               " -sOutputFile=" +
-                               sPpm + " " + sPostScript;
-  ASSERT_EQ(system(sCommand.c_str()), 0) << sCommand;
+  pwgtest::RunSpec stGs;
+  stGs.sExecPath = GS_PROGRAM;
+  stGs.vArgs = {"gs",
+                "-q",
+                "-dSAFER",
+                "-dBATCH",
+                "-dNOPAUSE",
+                "-sDEVICE=ppmraw",
+                "-r72",
+                "-sPAPERSIZE=a4",
+                "-sOutputFile=" + sPpm,
+                sPostScript};
+  const pwgtest::RunResult stRun = pwgtest::RunProgram(stGs);
+  ASSERT_EQ(stRun.Status(), 0) << stRun.sErr;
   Page page;
   ASSERT_TRUE(ReadPpm(sPpm, &page));
   ASSERT_EQ(page.nWidth, 595);

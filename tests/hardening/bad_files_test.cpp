@@ -122,7 +122,7 @@ std::string Judge(const RunResult& stRun, Program eProgram, int nWidth, int nHei
          (sFirstLine.empty() ? "" : "; " + sFirstLine);
 }
 
-RunResult RunFor(Program eProgram, const ScratchDir& stRoot, const std::string& sModel,
+RunResult RunFor(Program eProgram, const TempDir& stRoot, const std::string& sModel,
                  const std::string& sInput) {
   RunSpec stSpec;
   if (eProgram == Program::kFilter) {
@@ -146,7 +146,7 @@ TEST(BadFiles, EveryReadFileInEveryBadForm) {
       const char* pszProgram = stRole.eProgram == Program::kFilter ? "pwgfilter" : "paramset";
       std::string sCase = std::string(pszProgram) + " " + stRole.pszFile + " " + pszKind;
       SCOPED_TRACE(sCase);
-      ScratchDir stRoot;
+      TempDir stRoot;
       std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
       std::string sPath = sModel + "/" + stRole.pszFile;
       std::string sOriginal;
@@ -165,7 +165,7 @@ TEST(BadFiles, UnreadableGeometryFileIsReported) {
   for (const char* pszFile : {"ImagingArea", "PaperDimension"}) {
     for (const char* pszKind : {"directory", "unreadable"}) {
       SCOPED_TRACE(std::string(pszFile) + " " + pszKind);
-      ScratchDir stRoot;
+      TempDir stRoot;
       std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
       std::string sPath = sModel + "/" + pszFile;
       MakeBad(sPath, pszKind, "", pszFile);
@@ -205,7 +205,7 @@ void RunPaperSize(const PaperSize& stSize) {
   std::string sCase = std::string("paperinfij2 \"") + stSize.pszInfo + "\", PaperDimension \"" +
                       stSize.pszDimension + "\", ImagingArea \"" + stSize.pszImaging + "\"";
   SCOPED_TRACE(sCase);
-  ScratchDir stRoot;
+  TempDir stRoot;
   std::string sModel = MakeModel(stRoot, "Copies=2\nCollate=OFF\n", kWidth, kHeight);
   WriteFile(sModel + "/paperinfij2",
             std::string("PaperInfo Version 2 300dpi\nA4: ") + stSize.pszInfo + "\n");
@@ -230,7 +230,7 @@ TEST(BadFiles, PaperSizesNegativeZeroAndHuge) {
 // 32767 x 32767 pixels: 3.2 GB for one page buffer. No printer of the family
 // takes such a page: it is refused as a malformed entry, before any output.
 TEST(BadFiles, GiantPixelSizeIsRefused) {
-  ScratchDir stRoot;
+  TempDir stRoot;
   std::string sModel = MakeModel(stRoot, "", 32767, 32767);
   RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 3));
   EXPECT_EQ(DescribeEnd(stRun), "exit 6");

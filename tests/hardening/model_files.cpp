@@ -14,9 +14,9 @@ std::string SampleFile(const std::string& sName) {
   return s;
 }
 
-std::string MakeModel(const ScratchDir& stRoot, const std::string& sExtraSettings, int nWidth,
+std::string MakeModel(const TempDir& stRoot, const std::string& sExtraSettings, int nWidth,
                       int nHeight) {
-  std::string sDir = stRoot / "VX100/inf";
+  std::string sDir = stRoot.File("VX100/inf");
   std::filesystem::create_directories(sDir);
   WriteFile(sDir + "/vxVX100rc", SampleFile("vxVX100rc") + sExtraSettings);
   WriteFile(sDir + "/vxVX100func", SampleFile("vxVX100func"));

@@ -5,9 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "process_runner.h"
+#include "temp_dir.h"
 
 namespace hardening {
+
+using pwgtest::DescribeEnd;
+using pwgtest::HasSanitizerReport;
+using pwgtest::InputMode;
+using pwgtest::ListDir;
+using pwgtest::OutputMode;
+using pwgtest::ReadFile;
+using pwgtest::RunProgram;
+using pwgtest::RunResult;
+using pwgtest::RunSpec;
+using pwgtest::TempDir;
+using pwgtest::WriteFile;
 
 // Paths of the built programs and the sample model (set by CMake).
 inline const std::string kFilterProgram = PWGFILTER_PROGRAM;
@@ -21,7 +35,7 @@ std::string SampleFile(const std::string& sName);
 // A model directory "<root>/VX100/inf" holding copies of the sample files,
 // the settings file followed by sExtraSettings, and a "paperinfij2" whose A4
 // entry has the given pixel size. Returns the directory.
-std::string MakeModel(const ScratchDir& stRoot, const std::string& sExtraSettings, int nWidth,
+std::string MakeModel(const TempDir& stRoot, const std::string& sExtraSettings, int nWidth,
                       int nHeight);
 
 // One raw PPM page of nWidth x nHeight pixels whose bytes follow from nSeed.

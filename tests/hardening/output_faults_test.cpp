@@ -53,8 +53,8 @@ constexpr OutputFault kSigpipe[] = {
 
 void RunOutputFault(const OutputFault& stFault) {
   SCOPED_TRACE(stFault.pszName);
-  ScratchDir stRoot;
-  std::string sSpool = stRoot / "spool";
+  TempDir stRoot;
+  std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
   std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
   RunSpec stSpec = FilterRun(sModel, Pages(3), sSpool);

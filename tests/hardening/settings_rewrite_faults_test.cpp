@@ -18,7 +18,7 @@ namespace {
 constexpr char kRcPath[] = "./VX100/inf/vxVX100rc";
 const std::string kOldExtra = "# a comment that only the old file has\n";
 
-RunSpec ToolRun(const ScratchDir& stRoot) {
+RunSpec ToolRun(const TempDir& stRoot) {
   RunSpec stSpec;
   stSpec.sExecPath = kParamsetProgram;
   stSpec.vArgs = {"paramset_VX100", "-copies", "5", "-md", "Glossy"};
@@ -28,7 +28,7 @@ RunSpec ToolRun(const ScratchDir& stRoot) {
 
 // The settings file the tool writes for ToolRun, from an undisturbed run.
 std::string NewContents() {
-  ScratchDir stRoot;
+  TempDir stRoot;
   std::string sDir = MakeModel(stRoot, kOldExtra, 10, 10);
   RunResult stRun = RunProgram(ToolRun(stRoot));
   EXPECT_EQ(DescribeEnd(stRun), "exit 0") << stRun.sErr;
@@ -52,7 +52,7 @@ void Restore(const std::string& sDir, const std::set<std::string>& vOriginal,
 
 TEST(SettingsRewriteFaults, KilledAtRandomMomentsLeavesOldOrNewFile) {
   const std::string sNew = NewContents();
-  ScratchDir stRoot;
+  TempDir stRoot;
   const std::string sDir = MakeModel(stRoot, kOldExtra, 10, 10);
   std::string sOld;
   ASSERT_TRUE(ReadFile(sDir + "/vxVX100rc", &sOld));
@@ -130,7 +130,7 @@ void ExpectRefusedAndUnchanged(const RunResult& stRun, const std::string& sDir,
 TEST(SettingsRewriteFaults, FullDiskKeepsOldFile) {
   for (const DiskFault& stFault : kDiskFaults) {
     SCOPED_TRACE(stFault.pszName);
-    ScratchDir stRoot;
+    TempDir stRoot;
     const std::string sDir = MakeModel(stRoot, kOldExtra, 10, 10);
     std::string sOld;
     ReadFile(sDir + "/vxVX100rc", &sOld);
@@ -143,8 +143,8 @@ TEST(SettingsRewriteFaults, FullDiskKeepsOldFile) {
 
 // A real full file system: the model directory on a small tmpfs filled up.
 TEST(SettingsRewriteFaults, FullTmpfsKeepsOldFile) {
-  ScratchDir stRoot;
-  const std::string sDir = stRoot / "VX100/inf";
+  TempDir stRoot;
+  const std::string sDir = stRoot.File("VX100/inf");
   std::filesystem::create_directories(sDir);
   if (!MountTinyTmpfs(sDir, 65536)) GTEST_SKIP() << "cannot mount a tmpfs here";
   MakeModel(stRoot, kOldExtra, 10, 10);

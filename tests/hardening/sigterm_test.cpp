@@ -45,8 +45,8 @@ Ending Classify(const RunResult& stRun, const std::string& sComplete) {
 }
 
 void RunAtRandomMoments(InputMode eInput, unsigned nSeed, bool bMustCancel) {
-  ScratchDir stRoot;
-  std::string sSpool = stRoot / "spool";
+  TempDir stRoot;
+  std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
   std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
   std::string sInput;

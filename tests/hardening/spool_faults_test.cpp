@@ -63,14 +63,14 @@ struct SpoolFault {
   const char* pszName;
   // Points the run at a failing spool directory; returns the directory
   // whose contents must be unchanged (empty) afterwards.
-  std::function<std::string(const ScratchDir&, RunSpec*)> fnSetUp;
+  std::function<std::string(const TempDir&, RunSpec*)> fnSetUp;
   std::vector<int> vCopies;  // page copies the job must hold
   const char* pszMessage;
   size_t nMessages;
 };
 
-std::string UseSpool(const ScratchDir& stRoot, RunSpec* pSpec) {
-  std::string sSpool = stRoot / "spool";
+std::string UseSpool(const TempDir& stRoot, RunSpec* pSpec) {
+  std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
   pSpec->vEnvSet = {{"TMPDIR", sSpool}};
   return sSpool;
@@ -79,24 +79,24 @@ std::string UseSpool(const ScratchDir& stRoot, RunSpec* pSpec) {
 const std::vector<SpoolFault>& Faults() {
   static const std::vector<SpoolFault> kFaults = {
       {"TMPDIR names a regular file",
-       [](const ScratchDir& stRoot, RunSpec* pSpec) {
-         WriteFile(stRoot / "plainfile", "x");
-         pSpec->vEnvSet = {{"TMPDIR", stRoot / "plainfile"}};
+       [](const TempDir& stRoot, RunSpec* pSpec) {
+         WriteFile(stRoot.File("plainfile"), "x");
+         pSpec->vEnvSet = {{"TMPDIR", stRoot.File("plainfile")}};
          return std::string();
        },
        {1, 1, 1},
        kCreateFailed,
        3},
       {"TMPDIR names a missing directory",
-       [](const ScratchDir& stRoot, RunSpec* pSpec) {
-         pSpec->vEnvSet = {{"TMPDIR", stRoot / "missing/dir"}};
+       [](const TempDir& stRoot, RunSpec* pSpec) {
+         pSpec->vEnvSet = {{"TMPDIR", stRoot.File("missing/dir")}};
          return std::string();
        },
        {1, 1, 1},
        kCreateFailed,
        3},
       {"file size limit below one page (full disk, EFBIG)",
-       [](const ScratchDir& stRoot, RunSpec* pSpec) {
+       [](const TempDir& stRoot, RunSpec* pSpec) {
          pSpec->nFileSizeLimit = 1000;
          pSpec->bIgnoreSigxfsz = true;
          return UseSpool(stRoot, pSpec);
@@ -105,7 +105,7 @@ const std::vector<SpoolFault>& Faults() {
        kWriteFailed,
        3},
       {"every spool write fails with ENOSPC",
-       [](const ScratchDir& stRoot, RunSpec* pSpec) {
+       [](const TempDir& stRoot, RunSpec* pSpec) {
          std::string sSpool = UseSpool(stRoot, pSpec);
          AddFaultShim(pSpec, {{"FAULT_WRITE_DIR", sSpool}});
          return sSpool;
@@ -114,7 +114,7 @@ const std::vector<SpoolFault>& Faults() {
        kWriteFailed,
        3},
       {"the disk fills after the first page",
-       [](const ScratchDir& stRoot, RunSpec* pSpec) {
+       [](const TempDir& stRoot, RunSpec* pSpec) {
          std::string sSpool = UseSpool(stRoot, pSpec);
          AddFaultShim(pSpec, {{"FAULT_WRITE_DIR", sSpool}, {"FAULT_WRITE_AFTER", "1"}});
          return sSpool;
@@ -123,7 +123,7 @@ const std::vector<SpoolFault>& Faults() {
        kWriteFailed,
        2},
       {"spool reads fail with EIO",
-       [](const ScratchDir& stRoot, RunSpec* pSpec) {
+       [](const TempDir& stRoot, RunSpec* pSpec) {
          std::string sSpool = UseSpool(stRoot, pSpec);
          AddFaultShim(pSpec, {{"FAULT_READ_DIR", sSpool}});
          return sSpool;
@@ -138,7 +138,7 @@ const std::vector<SpoolFault>& Faults() {
 TEST(SpoolFaults, JobGoesOnAndNothingIsLeftBehind) {
   for (const SpoolFault& stFault : Faults()) {
     SCOPED_TRACE(stFault.pszName);
-    ScratchDir stRoot;
+    TempDir stRoot;
     std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
     RunSpec stSpec = FilterRun(sModel, ThreePages(), "");
     std::string sWatched = stFault.fnSetUp(stRoot, &stSpec);
@@ -154,8 +154,8 @@ TEST(SpoolFaults, JobGoesOnAndNothingIsLeftBehind) {
 
 // A real full file system: a 4 KiB tmpfs, smaller than one page.
 TEST(SpoolFaults, TinyTmpfs) {
-  ScratchDir stRoot;
-  std::string sSpool = stRoot / "tmpfs";
+  TempDir stRoot;
+  std::string sSpool = stRoot.File("tmpfs");
   std::filesystem::create_directory(sSpool);
   if (!MountTinyTmpfs(sSpool, 4096)) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::string sModel = MakeModel(stRoot, "Copies=2\nCollate=OFF\n", kWidth, kHeight);
@@ -170,8 +170,8 @@ TEST(SpoolFaults, TinyTmpfs) {
 // A filter killed outright (SIGKILL, which nothing can catch) in the middle of
 // its copies leaves no spool file: the file has no name while it is in use.
 TEST(SpoolFaults, KilledFilterLeavesNoSpoolFile) {
-  ScratchDir stRoot;
-  std::string sSpool = stRoot / "spool";
+  TempDir stRoot;
+  std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
   std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
   for (long nAfter : {1L, 20000L, 40000L}) {

@@ -1,27 +1,26 @@
 #include "process_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
-namespace hardening {
+namespace pwgtest {
 namespace {
+
+constexpr uid_t kNobody = 65534;
 
 // A descriptor closed when it goes out of scope.
 class Fd {
@@ -35,6 +34,12 @@ class Fd {
   void Reset(int nFd = -1) {
     if (nFd_ >= 0) close(nFd_);
     nFd_ = nFd;
+  }
+  // Gives up ownership: the descriptor is no longer closed here.
+  int Release() {
+    int nFd = nFd_;
+    nFd_ = -1;
+    return nFd;
   }
 
  private:
@@ -85,19 +90,50 @@ std::vector<char*> PointerVector(std::vector<std::string>& vStrings) {
 
 // Standard input as a regular (memory) file holding the data.
 int MakeInputFile(const std::string& sData) {
-  int nFd = memfd_create("runner-input", MFD_CLOEXEC);
-  if (nFd < 0) return -1;
+  Fd stFile(memfd_create("runner-input", MFD_CLOEXEC));
+  if (stFile.Get() < 0) return -1;
   size_t nDone = 0;
   while (nDone < sData.size()) {
-    ssize_t n = write(nFd, sData.data() + nDone, sData.size() - nDone);
-    if (n <= 0) {
-      close(nFd);
-      return -1;
-    }
+    ssize_t n = write(stFile.Get(), sData.data() + nDone, sData.size() - nDone);
+    if (n <= 0) return -1;
     nDone += static_cast<size_t>(n);
   }
-  lseek(nFd, 0, SEEK_SET);
-  return nFd;
+  lseek(stFile.Get(), 0, SEEK_SET);
+  return stFile.Release();
+}
+
+bool IsPipeInput(InputMode eInput) {
+  return eInput == InputMode::kPipe || eInput == InputMode::kTrickle;
+}
+
+// The descriptor the child reads as standard input when it is not a pipe.
+int OpenInput(const RunSpec& stSpec) {
+  switch (stSpec.eInput) {
+    case InputMode::kFile:
+      return MakeInputFile(stSpec.sInput);
+    case InputMode::kPath:
+      return open(stSpec.sInputPath.empty() ? "/dev/null" : stSpec.sInputPath.c_str(),
+                  O_RDONLY | O_CLOEXEC);
+    case InputMode::kDescriptor:
+      return fcntl(stSpec.nInputFd, F_DUPFD_CLOEXEC, 3);
+    default:
+      return -1;
+  }
+}
+
+// Limits, mask and user of the child; false when one cannot be applied.
+bool Restrict(const RunSpec& stSpec) {
+  if (stSpec.nFileSizeLimit >= 0) {
+    rlimit stLimit{static_cast<rlim_t>(stSpec.nFileSizeLimit),
+                   static_cast<rlim_t>(stSpec.nFileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &stLimit) != 0) return false;
+  }
+  if (!stSpec.sWorkDir.empty() && chdir(stSpec.sWorkDir.c_str()) != 0) return false;
+  if (stSpec.nUmask >= 0) umask(static_cast<mode_t>(stSpec.nUmask));
+  if (stSpec.bUnprivileged && geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return false;
+  }
+  return true;
 }
 
 // Everything the child does between fork and exec: only async-signal-safe calls.
@@ -113,12 +149,7 @@ int MakeInputFile(const std::string& sData) {
   signal(SIGPIPE, stSpec.bIgnoreSigpipe ? SIG_IGN : SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   signal(SIGXFSZ, stSpec.bIgnoreSigxfsz ? SIG_IGN : SIG_DFL);
-  if (stSpec.nFileSizeLimit >= 0) {
-    rlimit stLimit{static_cast<rlim_t>(stSpec.nFileSizeLimit),
-                   static_cast<rlim_t>(stSpec.nFileSizeLimit)};
-    setrlimit(RLIMIT_FSIZE, &stLimit);
-  }
-  if (!stSpec.sWorkDir.empty() && chdir(stSpec.sWorkDir.c_str()) != 0) _exit(126);
+  if (!Restrict(stSpec)) _exit(126);
   execve(stSpec.sExecPath.c_str(), ppArgv, ppEnv);
   static const char kMsg[] = "runner: exec failed\n";
   ssize_t nIgnored = write(2, kMsg, sizeof kMsg - 1);
@@ -139,49 +170,74 @@ bool DrainInto(int nFd, std::string* pOut) {
 
 }  // namespace
 
-RunResult RunProgram(const RunSpec& stSpec) {
-  RunResult stResult;
-  signal(SIGPIPE, SIG_IGN);  // the runner itself must survive a child that stops reading
-
+// The parent's ends of the child's standard streams.
+struct RunningProgram::Channels {
   Pipe stIn, stOut, stErr;
-  Fd stInputFile;
-  bool bPipeInput = stSpec.eInput != InputMode::kFile;
-  if (bPipeInput ? !stIn.Open()
-                 : (stInputFile.Reset(MakeInputFile(stSpec.sInput)), stInputFile.Get() < 0)) {
-    stResult.nExitStatus = 127;
-    stResult.sErr = "runner: cannot prepare standard input";
-    return stResult;
+  Fd stInput;  // standard input when it is not a pipe
+};
+
+RunningProgram::RunningProgram(RunSpec stSpec)
+    : m_stSpec(std::move(stSpec)), m_pChannels(std::make_unique<Channels>()) {
+  signal(SIGPIPE, SIG_IGN);  // the runner itself must survive a child that stops reading
+  Start();
+}
+
+RunningProgram::~RunningProgram() {
+  if (m_nPid <= 0) return;
+  kill(m_nPid, SIGKILL);
+  int nStatus = 0;
+  waitpid(m_nPid, &nStatus, 0);
+}
+
+bool RunningProgram::Start() {
+  Channels& stCh = *m_pChannels;
+  bool bPipeInput = IsPipeInput(m_stSpec.eInput);
+  if (bPipeInput ? !stCh.stIn.Open()
+                 : (stCh.stInput.Reset(OpenInput(m_stSpec)), stCh.stInput.Get() < 0)) {
+    m_sStartError = "runner: cannot prepare standard input";
+    return false;
   }
-  if (!stOut.Open() || !stErr.Open()) {
-    stResult.nExitStatus = 127;
-    stResult.sErr = "runner: cannot create pipes";
-    return stResult;
+  if (!stCh.stOut.Open() || !stCh.stErr.Open()) {
+    m_sStartError = "runner: cannot create pipes";
+    return false;
   }
-  std::vector<std::string> vArgs = stSpec.vArgs;
-  std::vector<std::string> vEnv = BuildEnvironment(stSpec);
+  std::vector<std::string> vArgs = m_stSpec.vArgs;
+  std::vector<std::string> vEnv = BuildEnvironment(m_stSpec);
   std::vector<char*> vArgv = PointerVector(vArgs);
   std::vector<char*> vEnvp = PointerVector(vEnv);
+  m_nPid = fork();
+  if (m_nPid < 0) {
+    m_sStartError = "runner: fork failed";
+    return false;
+  }
+  if (m_nPid == 0) {
+    RunChild(m_stSpec, bPipeInput ? stCh.stIn.stRead.Get() : stCh.stInput.Get(),
+             stCh.stOut.stWrite.Get(), stCh.stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
+  }
+  stCh.stIn.stRead.Reset();
+  stCh.stInput.Reset();
+  stCh.stOut.stWrite.Reset();
+  stCh.stErr.stWrite.Reset();
+  if (bPipeInput) fcntl(stCh.stIn.stWrite.Get(), F_SETFL, O_NONBLOCK);
+  if (m_stSpec.eOutput == OutputMode::kClosed ||
+      (m_stSpec.eOutput == OutputMode::kReaderLeaves && m_stSpec.nReadLimit == 0))
+    stCh.stOut.stRead.Reset();
+  return true;
+}
 
-  int64_t nStart = NowUs();
-  pid_t nPid = fork();
-  if (nPid < 0) {
+RunResult RunningProgram::Finish() {
+  RunResult stResult;
+  if (m_nPid <= 0) {
     stResult.nExitStatus = 127;
-    stResult.sErr = "runner: fork failed";
+    stResult.sErr = m_sStartError.empty() ? "runner: already finished" : m_sStartError;
     return stResult;
   }
-  if (nPid == 0) {
-    RunChild(stSpec, bPipeInput ? stIn.stRead.Get() : stInputFile.Get(), stOut.stWrite.Get(),
-             stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
-  }
-  stIn.stRead.Reset();
-  stInputFile.Reset();
-  stOut.stWrite.Reset();
-  stErr.stWrite.Reset();
-  if (bPipeInput) fcntl(stIn.stWrite.Get(), F_SETFL, O_NONBLOCK);
-  if (stSpec.eOutput == OutputMode::kClosed ||
-      (stSpec.eOutput == OutputMode::kReaderLeaves && stSpec.nReadLimit == 0))
-    stOut.stRead.Reset();
-
+  const RunSpec& stSpec = m_stSpec;
+  Pipe& stIn = m_pChannels->stIn;
+  Pipe& stOut = m_pChannels->stOut;
+  Pipe& stErr = m_pChannels->stErr;
+  bool bPipeInput = IsPipeInput(stSpec.eInput);
+  int64_t nStart = NowUs();
   size_t nInputDone = 0;
   int64_t nNextTrickle = nStart;
   bool bReaped = false;
@@ -191,11 +247,11 @@ RunResult RunProgram(const RunSpec& stSpec) {
   int64_t nDeadline = nStart + int64_t{stSpec.nTimeoutMs} * 1000;
 
   while (true) {
-    if (!bReaped && waitpid(nPid, &nWaitStatus, WNOHANG) == nPid) bReaped = true;
+    if (!bReaped && waitpid(m_nPid, &nWaitStatus, WNOHANG) == m_nPid) bReaped = true;
     if (bReaped && stOut.stRead.Get() < 0 && stErr.stRead.Get() < 0) break;
     int64_t nNow = NowUs();
     if (!bReaped && nNow >= nDeadline) {
-      kill(nPid, SIGKILL);
+      kill(m_nPid, SIGKILL);
       stResult.bTimedOut = true;
       nDeadline = nNow + 5000000;  // a last grace for the pipes to drain
     }
@@ -204,7 +260,7 @@ RunResult RunProgram(const RunSpec& stSpec) {
       nSignalBase = nNow;
     if (bSignalDue && nSignalBase >= 0 && nNow - nSignalBase >= stSpec.nSignalDelayUs) {
       bSignalDue = false;
-      if (!bReaped && kill(nPid, stSpec.nSignal) == 0) stResult.bSignalSent = true;
+      if (!bReaped && kill(m_nPid, stSpec.nSignal) == 0) stResult.bSignalSent = true;
     }
     if (bPipeInput && stIn.stWrite.Get() >= 0 && nInputDone >= stSpec.sInput.size())
       stIn.stWrite.Reset();
@@ -244,6 +300,8 @@ RunResult RunProgram(const RunSpec& stSpec) {
     }
     if (bReaped && NowUs() >= nDeadline) break;  // a grandchild holds the pipes open
   }
+  m_nPid = -1;
+  m_pChannels = std::make_unique<Channels>();
   if (WIFEXITED(nWaitStatus)) {
     stResult.bExited = true;
     stResult.nExitStatus = WEXITSTATUS(nWaitStatus);
@@ -251,6 +309,10 @@ RunResult RunProgram(const RunSpec& stSpec) {
     stResult.nTermSignal = WTERMSIG(nWaitStatus);
   }
   return stResult;
+}
+
+RunResult RunProgram(const RunSpec& stSpec) {
+  return RunningProgram(stSpec).Finish();
 }
 
 std::string DescribeEnd(const RunResult& stResult) {
@@ -267,42 +329,4 @@ bool HasSanitizerReport(const std::string& sErr) {
          sErr.find("runtime error:") != std::string::npos;
 }
 
-ScratchDir::ScratchDir() {
-  const char* pszBase = std::getenv("TMPDIR");
-  std::string sTemplate = std::string(pszBase && *pszBase ? pszBase : "/tmp") + "/hardening.XXXXXX";
-  std::vector<char> vName(sTemplate.begin(), sTemplate.end());
-  vName.push_back('\0');
-  if (mkdtemp(vName.data()) != nullptr) sPath = vName.data();
-}
-
-ScratchDir::~ScratchDir() {
-  if (sPath.empty()) return;
-  std::error_code stError;
-  std::filesystem::remove_all(sPath, stError);
-}
-
-bool WriteFile(const std::string& sPath, const std::string& sData) {
-  std::ofstream stFile(sPath, std::ios::binary | std::ios::trunc);
-  stFile.write(sData.data(), static_cast<std::streamsize>(sData.size()));
-  return static_cast<bool>(stFile);
-}
-
-bool ReadFile(const std::string& sPath, std::string* pData) {
-  std::ifstream stFile(sPath, std::ios::binary);
-  if (!stFile) return false;
-  std::ostringstream stBuf;
-  stBuf << stFile.rdbuf();
-  *pData = stBuf.str();
-  return true;
-}
-
-std::vector<std::string> ListDir(const std::string& sPath) {
-  std::vector<std::string> vNames;
-  std::error_code stError;
-  for (const auto& stEntry : std::filesystem::directory_iterator(sPath, stError))
-    vNames.push_back(stEntry.path().filename().string());
-  std::sort(vNames.begin(), vNames.end());
-  return vNames;
-}
-
-}  // namespace hardening
+}  // namespace pwgtest

@@ -1,22 +1,26 @@
-// Runs a program as a child process under controlled faults: its standard
-// input fed from memory (at once or in slow pieces), its standard output and
-// error captured or taken away, resource limits, signal dispositions, a
-// signal sent after a delay, and a hard timeout.
+// Runs a program as a child process under controlled conditions: its
+// standard input fed from memory (at once or in slow pieces), a file or a
+// descriptor, its standard output and error captured or taken away, resource
+// limits, umask and user, signal dispositions, a signal sent after a delay,
+// and a hard timeout.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace hardening {
+namespace pwgtest {
 
 // How the child's standard input is provided.
 enum class InputMode {
-  kFile,     // a regular file holding the data (seekable, all there at once)
-  kPipe,     // a pipe the parent fills as fast as the child reads
-  kTrickle,  // a pipe filled in small pieces with pauses between them
+  kFile,        // a regular file holding sInput (seekable, all there at once)
+  kPipe,        // a pipe the parent fills as fast as the child reads
+  kTrickle,     // a pipe filled in small pieces with pauses between them
+  kPath,        // the file sInputPath opened for reading (/dev/null when empty)
+  kDescriptor,  // the caller's descriptor nInputFd
 };
 
 // How the child's standard output is provided.
@@ -33,6 +37,8 @@ struct RunSpec {
   std::vector<std::string> vEnvUnset;                        // removed from the environment
   std::string sInput;                                        // standard input contents
   InputMode eInput = InputMode::kFile;
+  std::string sInputPath;       // kPath: the file
+  int nInputFd = -1;            // kDescriptor: the descriptor (stays the caller's)
   size_t nTrickleChunk = 4096;  // kTrickle: bytes per piece
   int nTricklePauseUs = 2000;   // kTrickle: pause after each piece
   OutputMode eOutput = OutputMode::kCapture;
@@ -46,6 +52,8 @@ struct RunSpec {
   long nSignalAfterOutput = -1;  // >= 0: wait until that many output bytes came
   int nTimeoutMs = 60000;        // child killed (SIGKILL) after this long
   std::string sWorkDir;          // working directory, empty = unchanged
+  int nUmask = -1;               // file creation mask, -1 = unchanged
+  bool bUnprivileged = false;    // run as "nobody" when started as root
 };
 
 struct RunResult {
@@ -56,11 +64,38 @@ struct RunResult {
   bool bSignalSent = false;  // nSignal was delivered while the child lived
   std::string sOut;          // captured standard output
   std::string sErr;          // captured standard error
+
+  // The shell's view of the end: the exit status, or 128 + the signal.
+  int Status() const { return bExited ? nExitStatus : 128 + nTermSignal; }
 };
 
-// Runs the program as RunSpec describes and waits for it. Never throws on a
-// failing child; a failure to start the child is reported as exit status 127
-// with the reason in sErr.
+// A child started as RunSpec describes; Finish() feeds its input, collects
+// its output and waits for its end. A child never finished is killed and
+// reaped by the destructor.
+class RunningProgram {
+ public:
+  explicit RunningProgram(RunSpec stSpec);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // The child's process id; -1 when it could not be started.
+  pid_t Pid() const { return m_nPid; }
+  // Runs the child to its end. Never throws on a failing child; a failure
+  // to start it is reported as exit status 127 with the reason in sErr.
+  RunResult Finish();
+
+ private:
+  struct Channels;
+  bool Start();
+
+  RunSpec m_stSpec;
+  std::unique_ptr<Channels> m_pChannels;
+  pid_t m_nPid = -1;
+  std::string m_sStartError;
+};
+
+// Runs the program as RunSpec describes and waits for it (see RunningProgram).
 RunResult RunProgram(const RunSpec& stSpec);
 
 // One line for logs and assertion messages: "exit 0", "signal 9", "timeout".
@@ -69,30 +104,4 @@ std::string DescribeEnd(const RunResult& stResult);
 // True when standard error holds a sanitizer report or a runtime error.
 bool HasSanitizerReport(const std::string& sErr);
 
-// A fresh directory under TMPDIR (or /tmp) that is removed with everything in
-// it when the object goes away.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& Path() const { return sPath; }
-  // Path of a name inside the directory.
-  std::string operator/(const std::string& sName) const { return sPath + "/" + sName; }
-
- private:
-  std::string sPath;
-};
-
-// Writes a whole file (created or truncated); false on any failure.
-bool WriteFile(const std::string& sPath, const std::string& sData);
-
-// Reads a whole file; false when it cannot be read.
-bool ReadFile(const std::string& sPath, std::string* pData);
-
-// Names of the entries of a directory (without "." and ".."), sorted.
-std::vector<std::string> ListDir(const std::string& sPath);
-
-}  // namespace hardening
+}  // namespace pwgtest

@@ -1,0 +1,30 @@
+// A scratch directory for one test, removed with everything in it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace pwgtest {
+
+// A fresh directory under TMPDIR (or /tmp) with the given permissions; it is
+// removed with its contents when the object goes away (write access a test
+// took away from a directory inside is given back first). Throws
+// std::runtime_error when it cannot be created.
+class TempDir {
+ public:
+  explicit TempDir(mode_t nMode = 0700);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return m_path; }
+  // Path of a name inside the directory.
+  std::string File(const std::string& sName) const { return (m_path / sName).string(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+}  // namespace pwgtest
