@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "file_io.h"
 #include "settings_test_support.h"
+#include "temp_dir.h"
 #include "vxfiletool.h"
 
 namespace {
@@ -97,9 +98,7 @@ ChildResult WriteLogInChild(const std::filesystem::path& report) {
   waitpid(pid, &status, 0);
   int written = -1;
   std::ifstream(report) >> written;
-  std::stringstream out;
-  out << std::ifstream(outPath).rdbuf();
-  return {status, written, out.str()};
+  return {status, written, pwgtest::ReadFile(outPath)};
 }
 
 TEST(WriteDebugLog, AppendsPrivatelyAndRefusesPlantedLink) {
@@ -107,34 +106,32 @@ TEST(WriteDebugLog, AppendsPrivatelyAndRefusesPlantedLink) {
   if (std::filesystem::exists(std::filesystem::symlink_status(kLogPath, ec))) {
     GTEST_SKIP() << kLogPath << " already exists; it belongs to someone else";
   }
-  TempDir dir;
+  pwgtest::TempDir dir;
 
   // A link planted at the log's name: the log refuses it, exits with status 1,
   // and the file behind the link is untouched.
-  std::string target = dir.Write("victim", "keep\n");
+  std::string target = dir.File("victim");
+  pwgtest::WriteFile(target, "keep\n");
   ASSERT_EQ(symlink(target.c_str(), kLogPath), 0);
-  ChildResult linked = WriteLogInChild(dir.path() / "report1");
+  ChildResult linked = WriteLogInChild(dir.Path() / "report1");
   unlink(kLogPath);
   EXPECT_TRUE(WIFEXITED(linked.status) && WEXITSTATUS(linked.status) == 1);
   EXPECT_EQ(linked.out, "\n!!! log file open error.!!! [/tmp/vx_lprng_debuglog.txt]\n");
-  std::stringstream victim;
-  victim << std::ifstream(target).rdbuf();
-  EXPECT_EQ(victim.str(), "keep\n");
+  EXPECT_EQ(pwgtest::ReadFile(target), "keep\n");
 
   // No file yet: created with mode 0600, the line appended, its length returned.
-  ChildResult created = WriteLogInChild(dir.path() / "report2");
-  ChildResult appended = WriteLogInChild(dir.path() / "report3");
+  ChildResult created = WriteLogInChild(dir.Path() / "report2");
+  ChildResult appended = WriteLogInChild(dir.Path() / "report3");
   struct stat info {};
   int statResult = stat(kLogPath, &info);
-  std::stringstream log;
-  log << std::ifstream(kLogPath).rdbuf();
+  const std::string log = pwgtest::ReadFile(kLogPath);
   unlink(kLogPath);
   EXPECT_TRUE(WIFEXITED(created.status) && WEXITSTATUS(created.status) == 0);
   EXPECT_EQ(created.written, 15);
   EXPECT_EQ(appended.written, 15);
   ASSERT_EQ(statResult, 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(log.str(), "line 1 of test\nline 1 of test\n");
+  EXPECT_EQ(log, "line 1 of test\nline 1 of test\n");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "settings_test_support.h"
+#include "temp_dir.h"
 #include "vxfiletool.h"
 
 namespace {
@@ -20,8 +22,9 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // Every piece ReadTextLine returns for contents, read with a buffer of size bytes.
 std::vector<std::string> ReadAllLines(const std::string& contents, int size) {
-  TempDir dir;
-  FilePtr file(std::fopen(dir.Write("lines", contents).c_str(), "r"));
+  pwgtest::TempDir dir;
+  pwgtest::WriteFile(dir.File("lines"), contents);
+  FilePtr file(std::fopen(dir.File("lines").c_str(), "r"));
   std::vector<std::string> lines;
   std::vector<char> buf(size + 8, '#');
   while (ReadTextLine(buf.data(), size, file.get()) != nullptr) {

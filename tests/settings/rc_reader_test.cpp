@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "file_io.h"
 #include "settings_test_support.h"
+#include "temp_dir.h"
 #include "vxfiletool.h"
 
 namespace {
@@ -14,7 +16,8 @@ class RcReader : public TableTest {
  protected:
   // Reads contents as a settings file; the error output is kept in err_.
   int Read(const std::string& contents) {
-    std::string path = dir_.Write("vxTESTrc", contents);
+    std::string path = dir_.File("vxTESTrc");
+    pwgtest::WriteFile(path, contents);
     testing::internal::CaptureStderr();
     int result = ReadRcFile(path.c_str(), table_);
     err_ = testing::internal::GetCapturedStderr();
@@ -23,7 +26,7 @@ class RcReader : public TableTest {
 
   const char* Current(int index) { return param(index).ppszItemValue[param(index).nIndex]; }
 
-  TempDir dir_;
+  pwgtest::TempDir dir_;
   std::string err_;
 };
 
@@ -196,13 +199,13 @@ TEST_F(RcReader, LongLineIsReadInPieces) {
 }
 
 TEST_F(RcReader, MissingFileReportsItsPath) {
-  std::string path = (dir_.path() / "absent").string();
+  std::string path = (dir_.Path() / "absent").string();
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadRcFile(path.c_str(), table_), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " :cannot open file !!\n");
   EXPECT_STREQ(Current(kParamPageSize), "A3");
   // A directory opens but cannot be read: the same failure, not an empty file.
-  std::string dirPath = dir_.path().string();
+  std::string dirPath = dir_.Path().string();
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadRcFile(dirPath.c_str(), table_), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
