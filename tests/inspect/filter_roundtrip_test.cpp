@@ -102,14 +102,14 @@ class FilterRoundTrip : public ::testing::Test {
   // Runs the filter on pages, then pwginspect --png on its job.
   RunResult FilterAndInspect(const std::string& rcPath, const std::string& pages) {
     WriteFile(dir_.File("pages.ppm"), pages);
-    RunResult filter = RunProgram(FilterArgs(rcPath), dir_.File("pages.ppm"), dir_);
-    EXPECT_EQ(filter.nStatus, 0) << filter.err;
-    WriteFile(dir_.File("job.pjl"), filter.out);
+    RunResult filter = RunProgram(FilterArgs(rcPath), dir_.File("pages.ppm"));
+    EXPECT_EQ(filter.Status(), 0) << filter.sErr;
+    WriteFile(dir_.File("job.pjl"), filter.sOut);
     return Inspect();
   }
 
   RunResult Inspect() {
-    return RunProgram({PWGINSPECT_PATH, "--png", dir_.File("png"), dir_.File("job.pjl")}, "", dir_);
+    return RunProgram({PWGINSPECT_PATH, "--png", dir_.File("png"), dir_.File("job.pjl")});
   }
 
   PngImage Page(int nNumber) {
@@ -130,12 +130,13 @@ bool Has(const std::string& text, const std::string& part) {
 TEST_F(FilterRoundTrip, ColourPageComesBackAsSent) {
   std::vector<uint8_t> page = MakePage(kVx3x5, 1);
   RunResult result = FilterAndInspect(Settings({{"PageSize", "Vx3x5"}}), Ppm(kVx3x5, page));
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "      paper    0105      Vx3x5\n")) << result.out;
-  EXPECT_TRUE(Has(result.out, "      colour   0002      FullColor or Auto\n"));
-  EXPECT_TRUE(Has(result.out, "Page 1: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi, paper "));
-  EXPECT_TRUE(Has(result.out, "Cancelled: no\nTotal: 1 page, 4050000 bytes of pixels in "));
-  EXPECT_FALSE(Has(result.out, "turned"));
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_TRUE(Has(result.sOut, "      paper    0105      Vx3x5\n")) << result.sOut;
+  EXPECT_TRUE(Has(result.sOut, "      colour   0002      FullColor or Auto\n"));
+  EXPECT_TRUE(
+      Has(result.sOut, "Page 1: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi, paper "));
+  EXPECT_TRUE(Has(result.sOut, "Cancelled: no\nTotal: 1 page, 4050000 bytes of pixels in "));
+  EXPECT_FALSE(Has(result.sOut, "turned"));
   PngImage image = Page(1);
   EXPECT_EQ(image.nWidth, kVx3x5.nWidth);
   EXPECT_EQ(image.nHeight, kVx3x5.nHeight);
@@ -148,11 +149,11 @@ TEST_F(FilterRoundTrip, MonoPagesComeBackGrey) {
   std::vector<uint8_t> page2 = MakePage(kVx3x5, 3);
   RunResult result = FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXMonoColor", "Mono"}}),
                                       Ppm(kVx3x5, page1) + Ppm(kVx3x5, page2));
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "  @PJL SET RENDERMODE=GRAYSCALE\n")) << result.out;
-  EXPECT_TRUE(Has(result.out, "      colour   0001      Mono\n"));
-  EXPECT_TRUE(Has(result.out, "Page 2: 900 x 1500 px, sGray, 8 bits/pixel,"));
-  EXPECT_TRUE(Has(result.out, "Total: 2 pages, 2700000 bytes of pixels in "));
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_TRUE(Has(result.sOut, "  @PJL SET RENDERMODE=GRAYSCALE\n")) << result.sOut;
+  EXPECT_TRUE(Has(result.sOut, "      colour   0001      Mono\n"));
+  EXPECT_TRUE(Has(result.sOut, "Page 2: 900 x 1500 px, sGray, 8 bits/pixel,"));
+  EXPECT_TRUE(Has(result.sOut, "Total: 2 pages, 2700000 bytes of pixels in "));
   PngImage image = Page(1);
   EXPECT_EQ(image.nChannels, 1);
   EXPECT_TRUE(image.pixels == ToGrey(page1));
@@ -168,15 +169,15 @@ TEST_F(FilterRoundTrip, LongEdgeDuplexTurnsTheBackSides) {
   }
   RunResult result =
       FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexNoTumble"}}), input);
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "      duplex   0100      DuplexNoTumble\n")) << result.out;
-  std::istringstream lines(result.out);
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_TRUE(Has(result.sOut, "      duplex   0100      DuplexNoTumble\n")) << result.sOut;
+  std::istringstream lines(result.sOut);
   int nTurned = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("Page ")) nTurned += line.ends_with(", turned 180") ? 1 : 0;
   }
   EXPECT_EQ(nTurned, 1);
-  EXPECT_TRUE(Has(result.out, "Page 2: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi"));
+  EXPECT_TRUE(Has(result.sOut, "Page 2: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi"));
   EXPECT_TRUE(Page(1).pixels == pages[0]);
   EXPECT_TRUE(Page(2).pixels == Turn180(pages[1], 3));
   EXPECT_TRUE(Page(3).pixels == pages[2]);
@@ -187,9 +188,9 @@ TEST_F(FilterRoundTrip, ShortEdgeDuplexTurnsNothing) {
   RunResult result =
       FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexTumble"}}),
                        Ppm(kVx3x5, page) + Ppm(kVx3x5, page));
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "      duplex   0102      DuplexTumble\n")) << result.out;
-  EXPECT_FALSE(Has(result.out, "turned"));
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_TRUE(Has(result.sOut, "      duplex   0102      DuplexTumble\n")) << result.sOut;
+  EXPECT_FALSE(Has(result.sOut, "turned"));
   EXPECT_TRUE(Page(2).pixels == page);
 }
 
@@ -198,11 +199,11 @@ TEST_F(FilterRoundTrip, EnvChou3PagesAreAllTurned) {
   RunResult result = FilterAndInspect(
       Settings({{"PageSize", "EnvChou3"}, {"MediaType", "Env"}, {"VXMonoColor", "Mono"}}),
       Ppm(kEnvChou3, page));
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "      media    00000006  Env\n")) << result.out;
-  EXPECT_TRUE(Has(result.out, "      paper    0049      EnvChou3\n"));
-  EXPECT_TRUE(Has(result.out, "Page 1: 1417 x 2776 px, sGray, 8 bits/pixel,"));
-  EXPECT_TRUE(Has(result.out, ", turned 180\n"));
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_TRUE(Has(result.sOut, "      media    00000006  Env\n")) << result.sOut;
+  EXPECT_TRUE(Has(result.sOut, "      paper    0049      EnvChou3\n"));
+  EXPECT_TRUE(Has(result.sOut, "Page 1: 1417 x 2776 px, sGray, 8 bits/pixel,"));
+  EXPECT_TRUE(Has(result.sOut, ", turned 180\n"));
   EXPECT_TRUE(Page(1).pixels == Turn180(ToGrey(page), 1));
 }
 
@@ -254,9 +255,9 @@ TEST_F(FilterRoundTrip, ATerminatedFilterLeavesACancelledJob) {
   EXPECT_EQ(WEXITSTATUS(nWait), 0);
 
   RunResult result = Inspect();
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_TRUE(Has(result.out, "Cancelled: yes, 5768 zero bytes from byte ")) << result.out;
-  EXPECT_TRUE(Has(result.out, "Total: 1 page, 4050000 bytes of pixels in "));
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_TRUE(Has(result.sOut, "Cancelled: yes, 5768 zero bytes from byte ")) << result.sOut;
+  EXPECT_TRUE(Has(result.sOut, "Total: 1 page, 4050000 bytes of pixels in "));
   EXPECT_TRUE(Page(1).pixels == page1);
 }
 

@@ -24,11 +24,10 @@ TEST(GhostscriptPage, PngPageHoldsTheRenderedPixels) {
   TempDir dir;
   // 3 x 5 inches at 300 dpi: the Vx3x5 paper of the sample model (900 x 1500).
   WriteFile(dir.File("page.ps"), kPostScript);
-  RunResult gs = RunProgram(
-      {GHOSTSCRIPT_PATH, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r300",
-       "-g900x1500", "-sOutputFile=" + dir.File("page.ppm"), dir.File("page.ps")},
-      "", dir);
-  ASSERT_EQ(gs.nStatus, 0) << gs.err;
+  RunResult gs = RunProgram({GHOSTSCRIPT_PATH, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
+                             "-sDEVICE=ppmraw", "-r300", "-g900x1500",
+                             "-sOutputFile=" + dir.File("page.ppm"), dir.File("page.ps")});
+  ASSERT_EQ(gs.Status(), 0) << gs.sErr;
   std::string ppm = ReadFile(dir.File("page.ppm"));
   // The pixels are the last bytes of the file, after a header with a comment.
   constexpr size_t kPixelBytes = 900 * 1500 * 3;
@@ -40,15 +39,13 @@ TEST(GhostscriptPage, PngPageHoldsTheRenderedPixels) {
   rc.replace(rc.find("PageSize=A4"), 11, "PageSize=Vx3x5");
   WriteFile(dir.File("vxVX100rc"), rc);
   RunResult filter = RunProgram({PWGFILTER_PATH, "-pi", VX100_INF_DIR "/paperinfij2", "-rc",
-                                 dir.File("vxVX100rc"), dir.File("page.ppm")},
-                                "", dir);
-  ASSERT_EQ(filter.nStatus, 0) << filter.err;
-  WriteFile(dir.File("job.pjl"), filter.out);
+                                 dir.File("vxVX100rc"), dir.File("page.ppm")});
+  ASSERT_EQ(filter.Status(), 0) << filter.sErr;
+  WriteFile(dir.File("job.pjl"), filter.sOut);
 
-  RunResult result =
-      RunProgram({PWGINSPECT_PATH, "--png", dir.File("png"), dir.File("job.pjl")}, "", dir);
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("Total: 1 page, 4050000 bytes of pixels"), std::string::npos);
+  RunResult result = RunProgram({PWGINSPECT_PATH, "--png", dir.File("png"), dir.File("job.pjl")});
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_NE(result.sOut.find("Total: 1 page, 4050000 bytes of pixels"), std::string::npos);
   PngImage image;
   ASSERT_TRUE(ReadPng(dir.File("png/page-001.png"), &image));
   EXPECT_EQ(image.nChannels, 3);

@@ -39,7 +39,7 @@ class InspectProgram : public ::testing::Test {
     std::vector<std::string> argv{PWGINSPECT_PATH};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(dir_.File("job.pjl"));
-    return RunProgram(argv, "", dir_);
+    return RunProgram(argv);
   }
 
   TempDir dir_;
@@ -47,8 +47,8 @@ class InspectProgram : public ::testing::Test {
 
 TEST_F(InspectProgram, ReportsHeaderPagesEndAndTotals) {
   RunResult result = Inspect(SampleJob());
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_EQ(result.sErr, "");
   std::string expected =
       "Job: " + dir_.File("job.pjl") + ", " + std::to_string(SampleJob().size()) + " bytes\n" +
       "PJL header: 7 lines after the UEL\n"
@@ -74,7 +74,7 @@ TEST_F(InspectProgram, ReportsHeaderPagesEndAndTotals) {
       "Job end: byte 3812, <UEL> @PJL EOJ NAME=\"report\" <UEL>\n"
       "Cancelled: no\n"
       "Total: 2 pages, 30 bytes of pixels in 18 bytes encoded, ratio 1.7:1, job 3854 bytes\n";
-  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.sOut, expected);
 }
 
 TEST_F(InspectProgram, WithoutAUsableLogTheOrientationIsUnknown) {
@@ -84,26 +84,26 @@ TEST_F(InspectProgram, WithoutAUsableLogTheOrientationIsUnknown) {
     std::string job = BuildPjlHeader({"@PJL ", logLine, "@PJL ENTER LANGUAGE=PWGRASTER"}) + kPage +
                       kPage + BuildJobEnd("");
     RunResult result = Inspect(job);
-    ASSERT_EQ(result.nStatus, 0) << result.err;
-    EXPECT_NE(result.out.find(", ratio 2.0:1, orientation unknown (no job setting log)\nPage 2:"),
+    ASSERT_EQ(result.Status(), 0) << result.sErr;
+    EXPECT_NE(result.sOut.find(", ratio 2.0:1, orientation unknown (no job setting log)\nPage 2:"),
               std::string::npos)
-        << result.out;
+        << result.sOut;
     bool bMalformed = logLine.find("DRIVER") != std::string::npos;
     EXPECT_EQ(
-        result.out.find("  " + logLine + "\n      (not a 38-character job setting log code)\n") !=
+        result.sOut.find("  " + logLine + "\n      (not a 38-character job setting log code)\n") !=
             std::string::npos,
         bMalformed)
-        << result.out;
+        << result.sOut;
   }
 }
 
 TEST_F(InspectProgram, ReadsStandardInput) {
   WriteFile(dir_.File("job.pjl"), SampleJob());
-  RunResult fromStdin = RunProgram({PWGINSPECT_PATH, "-"}, dir_.File("job.pjl"), dir_);
-  ASSERT_EQ(fromStdin.nStatus, 0) << fromStdin.err;
+  RunResult fromStdin = RunProgram({PWGINSPECT_PATH, "-"}, dir_.File("job.pjl"));
+  ASSERT_EQ(fromStdin.Status(), 0) << fromStdin.sErr;
   RunResult fromFile = Inspect(SampleJob());
-  EXPECT_EQ(fromStdin.out.substr(fromStdin.out.find('\n')),
-            fromFile.out.substr(fromFile.out.find('\n')));
+  EXPECT_EQ(fromStdin.sOut.substr(fromStdin.sOut.find('\n')),
+            fromFile.sOut.substr(fromFile.sOut.find('\n')));
 }
 
 TEST_F(InspectProgram, ACancelledJobIsReportedAsSuch) {
@@ -112,23 +112,23 @@ TEST_F(InspectProgram, ACancelledJobIsReportedAsSuch) {
                     BuildPageHeader(4, 3, false) + kGreyLines.substr(0, 3) + CancelRun() +
                     BuildJobEnd("");
   RunResult result = Inspect(job, {"--png", dir_.File("pages")});
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("Page 2: 4 x 3 px, sGray, cut short by the cancel after 0 of 3 lines"
-                            " (3 bytes encoded)\n"),
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_NE(result.sOut.find("Page 2: 4 x 3 px, sGray, cut short by the cancel after 0 of 3 lines"
+                             " (3 bytes encoded)\n"),
             std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("Cancelled: yes, 5768 zero bytes from byte 3806\n"), std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("Total: 1 page, 18 bytes"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("Image 1: "), std::string::npos);
-  EXPECT_EQ(result.out.find("Image 2: "), std::string::npos);
+      << result.sOut;
+  EXPECT_NE(result.sOut.find("Cancelled: yes, 5768 zero bytes from byte 3806\n"), std::string::npos)
+      << result.sOut;
+  EXPECT_NE(result.sOut.find("Total: 1 page, 18 bytes"), std::string::npos) << result.sOut;
+  EXPECT_NE(result.sOut.find("Image 1: "), std::string::npos);
+  EXPECT_EQ(result.sOut.find("Image 2: "), std::string::npos);
 }
 
 TEST_F(InspectProgram, ACancelBeforeAnyPageLeavesAnEmptyJob) {
   RunResult result = Inspect(SampleHeader() + CancelRun() + BuildJobEnd("t"));
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("Cancelled: yes"), std::string::npos);
-  EXPECT_NE(result.out.find("Total: 0 pages, 0 bytes of pixels in 0 bytes encoded, ratio -"),
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_NE(result.sOut.find("Cancelled: yes"), std::string::npos);
+  EXPECT_NE(result.sOut.find("Total: 0 pages, 0 bytes of pixels in 0 bytes encoded, ratio -"),
             std::string::npos);
 }
 
@@ -192,9 +192,9 @@ TEST_F(InspectProgram, StrictChecksFailWithAClearMessage) {
   for (const Corruption& c : Corruptions()) {
     SCOPED_TRACE(c.pszName);
     RunResult result = Inspect(c.job);
-    EXPECT_EQ(result.nStatus, 1);
-    EXPECT_EQ(result.err, c.message);
-    EXPECT_EQ(result.out.find("Total:"), std::string::npos);
+    EXPECT_EQ(result.Status(), 1);
+    EXPECT_EQ(result.sErr, c.message);
+    EXPECT_EQ(result.sOut.find("Total:"), std::string::npos);
   }
 }
 
@@ -202,21 +202,21 @@ TEST_F(InspectProgram, PagesBeforeAFaultAreStillReported) {
   std::string job = SampleHeader() + SamplePages() + BuildJobEnd("");
   job[SampleHeader().size() + 1796 + 9 + 1796 + 1] = '\xFC';
   RunResult result = Inspect(job);
-  EXPECT_EQ(result.nStatus, 1);
-  EXPECT_NE(result.out.find("Page 1: 3 x 2 px"), std::string::npos) << result.out;
-  EXPECT_EQ(result.out.find("Page 2:"), std::string::npos) << result.out;
+  EXPECT_EQ(result.Status(), 1);
+  EXPECT_NE(result.sOut.find("Page 1: 3 x 2 px"), std::string::npos) << result.sOut;
+  EXPECT_EQ(result.sOut.find("Page 2:"), std::string::npos) << result.sOut;
 }
 
 TEST_F(InspectProgram, UsageAndUnreadableJobs) {
-  EXPECT_EQ(RunProgram({PWGINSPECT_PATH}, "", dir_).nStatus, 2);
-  EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "--bogus", "x"}, "", dir_).nStatus, 2);
-  EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "a", "b"}, "", dir_).nStatus, 2);
-  RunResult missing = RunProgram({PWGINSPECT_PATH, dir_.File("none.pjl")}, "", dir_);
-  EXPECT_EQ(missing.nStatus, 2);
-  EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+  EXPECT_EQ(RunProgram({PWGINSPECT_PATH}).Status(), 2);
+  EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "--bogus", "x"}).Status(), 2);
+  EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "a", "b"}).Status(), 2);
+  RunResult missing = RunProgram({PWGINSPECT_PATH, dir_.File("none.pjl")});
+  EXPECT_EQ(missing.Status(), 2);
+  EXPECT_NE(missing.sErr.find("cannot open"), std::string::npos);
   RunResult empty = Inspect("");
-  EXPECT_EQ(empty.nStatus, 1);
-  EXPECT_NE(empty.err.find("does not start with the PJL UEL"), std::string::npos);
+  EXPECT_EQ(empty.Status(), 1);
+  EXPECT_NE(empty.sErr.find("does not start with the PJL UEL"), std::string::npos);
 }
 
 std::vector<uint8_t> RandomPixels(size_t nCount, unsigned nSeed) {
@@ -234,10 +234,10 @@ TEST_F(InspectProgram, WritesEachPageAsAPng) {
                     EncodeLiteralLines(colour, 130, 5, 3) + BuildPageHeader(7, 4, false) +
                     EncodeLiteralLines(grey, 7, 4, 1) + BuildJobEnd("");
   RunResult result = Inspect(job, {"--png", dir_.File("pages")});
-  ASSERT_EQ(result.nStatus, 0) << result.err;
-  EXPECT_NE(result.out.find("Image 1: " + dir_.File("pages/page-001.png") + "\n"),
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_NE(result.sOut.find("Image 1: " + dir_.File("pages/page-001.png") + "\n"),
             std::string::npos);
-  EXPECT_NE(result.out.find("Image 2: " + dir_.File("pages/page-002.png") + "\n"),
+  EXPECT_NE(result.sOut.find("Image 2: " + dir_.File("pages/page-002.png") + "\n"),
             std::string::npos);
   PngImage image;
   ASSERT_TRUE(ReadPng(dir_.File("pages/page-001.png"), &image));
@@ -253,7 +253,7 @@ TEST_F(InspectProgram, WritesEachPageAsAPng) {
 TEST_F(InspectProgram, PngPagesMatchRepeatedLinesAndRuns) {
   // The hand-coded sample pages: repeat runs and repeated lines decoded by libcups.
   RunResult result = Inspect(SampleJob(), {"--png", dir_.File("pages")});
-  ASSERT_EQ(result.nStatus, 0) << result.err;
+  ASSERT_EQ(result.Status(), 0) << result.sErr;
   PngImage image;
   ASSERT_TRUE(ReadPng(dir_.File("pages/page-001.png"), &image));
   EXPECT_EQ(image.pixels,
@@ -266,8 +266,8 @@ TEST_F(InspectProgram, PngPagesMatchRepeatedLinesAndRuns) {
 TEST_F(InspectProgram, APngDirectoryThatIsAFileIsAnError) {
   WriteFile(dir_.File("plain"), "x");
   RunResult result = Inspect(SampleJob(), {"--png", dir_.File("plain")});
-  EXPECT_EQ(result.nStatus, 2);
-  EXPECT_NE(result.err.find("cannot create the directory"), std::string::npos) << result.err;
+  EXPECT_EQ(result.Status(), 2);
+  EXPECT_NE(result.sErr.find("cannot create the directory"), std::string::npos) << result.sErr;
 }
 
 }  // namespace

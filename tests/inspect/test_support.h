@@ -1,41 +1,23 @@
-// Helpers for the pwginspect tests: temporary directories, running the
-// programs under test, files, and PNG images read back through libpng.
+// Helpers for the pwginspect tests: running the programs under test, and PNG
+// images read back through libpng.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-// A fresh directory under $TMPDIR (or /tmp), removed with its content.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+#include "file_io.h"
+#include "process_runner.h"
+#include "temp_dir.h"
 
- private:
-  std::filesystem::path path_;
-};
-
-struct RunResult {
-  int nStatus = -1;  // exit status, or 128 + signal
-  std::string out;
-  std::string err;
-};
+using pwgtest::ReadFile;
+using pwgtest::RunResult;
+using pwgtest::TempDir;
+using pwgtest::WriteFile;
 
 // Runs argv[0] with argv, standard input from stdinPath (or /dev/null when
-// empty); collects standard output and error through files in scratch.
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath,
-                     const TempDir& scratch);
-
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+// empty), and collects its standard output and error.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath = "");
 
 struct PngImage {
   uint32_t nWidth = 0;
