@@ -39,7 +39,7 @@ TEST(CopyFileKeepingModeTest, NeverOverwritesOrLeavesAPartialCopy) {
       CopyFileKeepingMode((sandbox.Dir() + "/missing").c_str(), (sandbox.Dir() + "/to").c_str()));
   // A directory opens for reading but cannot be read: the copy is removed.
   EXPECT_FALSE(CopyFileKeepingMode(sandbox.Dir().c_str(), (sandbox.Dir() + "/to").c_str()));
-  EXPECT_EQ(ToolSandbox::ListDir(sandbox.Dir()), (std::vector<std::string>{"from", "taken"}));
+  EXPECT_EQ(ListDir(sandbox.Dir()), (std::vector<std::string>{"from", "taken"}));
 }
 
 }  // namespace

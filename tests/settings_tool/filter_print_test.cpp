@@ -33,15 +33,15 @@ TEST(FilterPrintTest, PrintsWithTheRewrittenSettings) {
   const RunResult stTool =
       sandbox.Run("VX100", {"-corm", "Mono", "-pt", "A6", "-reso", "Fine", "-duplex",
                             "DuplexNoTumble", "-md", "Glossy", "-inslot", "Manual"});
-  ASSERT_EQ(stTool.nStatus, 0) << stTool.strErr;
+  ASSERT_EQ(stTool.Status(), 0) << stTool.sErr;
 
   const RunResult stFilter = RunProgram(
       PWGFILTER_PROGRAM,
       {"pwgfilter", "-pi", strInf + "/paperinfij2", "-rc", strInf + "/vxVX100rc", "page.ppm"},
       sandbox.Dir());
-  EXPECT_EQ(stFilter.nStatus, 0) << stFilter.strErr;
-  EXPECT_EQ(stFilter.strErr, "INFO: The printer is ready to print.\n");
-  const std::string strHeader = PjlHeaderOf(stFilter.strOut);
+  EXPECT_EQ(stFilter.Status(), 0) << stFilter.sErr;
+  EXPECT_EQ(stFilter.sErr, "INFO: The printer is ready to print.\n");
+  const std::string strHeader = PjlHeaderOf(stFilter.sOut);
   for (const char* pszLine :
        {"\n@PJL SET PAPER=A6\n", "\n@PJL SET BORDERLESS=OFF\n", "\n@PJL SET RENDERMODE=GRAYSCALE\n",
         "\n@PJL SET PRINTQUALITY=HIGH\n", "\n@PJL SET DUPLEX=ON\n", "\n@PJL SET MEDIATYPE=GLOSSY\n",

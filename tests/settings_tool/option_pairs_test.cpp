@@ -150,14 +150,14 @@ TEST_P(PairTest, AcceptsOrRejectsAndWritesOnlyWhenAllAccepted) {
   const ino_t nInodeBefore = InodeOf(strRc);
 
   const RunResult stRun = sandbox.Run("VX100", stCase.vArgs);
-  EXPECT_EQ(stRun.nStatus, stCase.nStatus);
-  EXPECT_EQ(stRun.strErr, stCase.strErr);
-  EXPECT_EQ(stRun.strOut, "");
+  EXPECT_EQ(stRun.Status(), stCase.nStatus);
+  EXPECT_EQ(stRun.sErr, stCase.strErr);
+  EXPECT_EQ(stRun.sOut, "");
   EXPECT_EQ(ReadFile(strRc), SampleWith(stCase.vChanges));
   // A rejected run does not even rewrite the same text; an accepted one
   // puts a new file in place.
   EXPECT_EQ(InodeOf(strRc) == nInodeBefore, stCase.nStatus != 0);
-  EXPECT_EQ(ToolSandbox::ListDir(strInf), (std::vector<std::string>{"vxVX100func", "vxVX100rc"}));
+  EXPECT_EQ(ListDir(strInf), (std::vector<std::string>{"vxVX100func", "vxVX100rc"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paramset, PairTest, ::testing::ValuesIn(PairCases()),

@@ -65,8 +65,8 @@ TEST_F(RewriteTest, WritesExactly23LinesKeepingSectionNameAndLanguage) {
             "#Copies=9\n"
             "PageSize=A4\n");
   const RunResult stRun = sandbox_.Run("VX100", {"-md", "Plain", "-brit", "-20"});
-  EXPECT_EQ(stRun.nStatus, 0);
-  EXPECT_EQ(stRun.strErr, "");
+  EXPECT_EQ(stRun.Status(), 0);
+  EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(ReadFile(strRc_),
             "[OfficeVX]\n"
             "MediaType=Plain\n"
@@ -91,7 +91,7 @@ TEST_F(RewriteTest, WritesExactly23LinesKeepingSectionNameAndLanguage) {
             "VXDuplex=None\n"
             "VXSkipBlank=OFF\n"
             "Language=canada\n");
-  EXPECT_EQ(ToolSandbox::ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ListDir(strInf_), kModelFiles);
 }
 
 TEST_F(RewriteTest, RcFileAloneRewritesTheNamedFileOnly) {
@@ -102,20 +102,20 @@ TEST_F(RewriteTest, RcFileAloneRewritesTheNamedFileOnly) {
 
   const RunResult stRun =
       sandbox_.Run("VX100", {"-rcfile", "elsewhere/first.rc", "-rcfile", "elsewhere/second.rc"});
-  EXPECT_EQ(stRun.nStatus, 0);
-  EXPECT_EQ(stRun.strErr, "");
+  EXPECT_EQ(stRun.Status(), 0);
+  EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(ReadFile(strOther + "/second.rc"), DefaultRc("Second", "A3", 4));
   EXPECT_EQ(ReadFile(strOther + "/first.rc"), "[First]\nCopies=3\n");
   EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
-  EXPECT_EQ(ToolSandbox::ListDir(strOther), (std::vector<std::string>{"first.rc", "second.rc"}));
+  EXPECT_EQ(ListDir(strOther), (std::vector<std::string>{"first.rc", "second.rc"}));
 }
 
 TEST_F(RewriteTest, StaleBackupIsReplacedAndRemoved) {
   WriteFile(strRc_ + ".old", "[Stale]\n");
   const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"});
-  EXPECT_EQ(stRun.nStatus, 0);
+  EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(ReadFile(strRc_), DefaultRc("VX100", "A4", 2));
-  EXPECT_EQ(ToolSandbox::ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ListDir(strInf_), kModelFiles);
 }
 
 // The backup cannot be made: the previous file stays, byte for byte and as
@@ -126,11 +126,11 @@ TEST_F(RewriteTest, BackupNameTakenByADirectoryFails) {
   const ino_t nInode = InodeOf(strRc_);
 
   const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"});
-  EXPECT_EQ(stRun.nStatus, 1);
-  EXPECT_EQ(stRun.strErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
+  EXPECT_EQ(stRun.Status(), 1);
+  EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
   EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
   EXPECT_EQ(InodeOf(strRc_), nInode);
-  EXPECT_EQ(ToolSandbox::ListDir(strInf_),
+  EXPECT_EQ(ListDir(strInf_),
             (std::vector<std::string>{"vxVX100func", "vxVX100rc", "vxVX100rc.old"}));
   EXPECT_EQ(ReadFile(strRc_ + ".old/keep"), "x");
 }
@@ -142,10 +142,10 @@ TEST_F(RewriteTest, DirectoryWithoutWriteAccessFails) {
   stOptions.bUnprivileged = true;
 
   const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"}, stOptions);
-  EXPECT_EQ(stRun.nStatus, 1);
-  EXPECT_EQ(stRun.strErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
+  EXPECT_EQ(stRun.Status(), 1);
+  EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
   EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
-  EXPECT_EQ(ToolSandbox::ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ListDir(strInf_), kModelFiles);
 }
 
 TEST_F(RewriteTest, WriteErrorKeepsThePreviousFile) {
@@ -155,11 +155,11 @@ TEST_F(RewriteTest, WriteErrorKeepsThePreviousFile) {
   stOptions.nFileSizeLimit = 100;
 
   const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"}, stOptions);
-  EXPECT_EQ(stRun.nStatus, 1);
-  EXPECT_EQ(stRun.strErr, "Error: ./VX100/inf/vxVX100rc :cannot open file !!\n");
+  EXPECT_EQ(stRun.Status(), 1);
+  EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc :cannot open file !!\n");
   EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
   EXPECT_EQ(InodeOf(strRc_), nInode);
-  EXPECT_EQ(ToolSandbox::ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ListDir(strInf_), kModelFiles);
 }
 
 struct ModeCase {
@@ -179,9 +179,9 @@ TEST_P(ModeTest, WrittenFileIsReadableByAllWritableByOwner) {
   stOptions.nUmask = GetParam().nUmask;
 
   const RunResult stRun = sandbox_.Run("VX100", {"-sb", "ON"}, stOptions);
-  EXPECT_EQ(stRun.nStatus, 0);
+  EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(ModeOf(strRc_), 0644u);
-  EXPECT_EQ(ToolSandbox::ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ListDir(strInf_), kModelFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Umask, ModeTest,
@@ -222,7 +222,7 @@ TEST(RcRoundTripTest, ReaderGetsBackEveryValue) {
     EXPECT_EQ(pRcInfo->pParams[nIndex].nIndex, aWritten[nIndex].nIndex);
     EXPECT_EQ(pRcInfo->pParams[nIndex].nValue, aWritten[nIndex].nValue);
   }
-  EXPECT_EQ(ToolSandbox::ListDir(sandbox.Dir()), (std::vector<std::string>{"vxRTrc"}));
+  EXPECT_EQ(ListDir(sandbox.Dir()), (std::vector<std::string>{"vxRTrc"}));
   ResetRcInfo(pRcInfo);
 }
 

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-// What a run of a program left: exit status (or 128 + signal) and streams.
-struct RunResult {
-  int nStatus = -1;
-  std::string strOut;
-  std::string strErr;
-};
+#include "file_io.h"
+#include "process_runner.h"
+#include "temp_dir.h"
+
+using pwgtest::ListDir;
+using pwgtest::RunResult;
+using pwgtest::WriteFile;
 
 // How a program is started.
 struct RunOptions {
@@ -21,13 +22,13 @@ struct RunOptions {
   long nFileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 = unchanged
 };
 
-// Runs pszProgram with the given argument vector (argv[0] included) in the
-// directory pszDir, standard input empty.
+// Runs strProgram with the given argument vector (argv[0] included) in the
+// directory strDir, standard input empty.
 RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
                      const std::string& strDir, const RunOptions& stOptions = {});
 
+// A whole file, or "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& strPath);
-void WriteFile(const std::string& strPath, const std::string& strContents);
 
 // The sample model's files as shipped in examples/.
 std::string SampleFile(const std::string& strName);
@@ -35,7 +36,6 @@ std::string SampleFile(const std::string& strName);
 class ToolSandbox {
  public:
   ToolSandbox();
-  ~ToolSandbox();
   ToolSandbox(const ToolSandbox&) = delete;
   ToolSandbox& operator=(const ToolSandbox&) = delete;
 
@@ -55,10 +55,7 @@ class ToolSandbox {
   RunResult Run(const std::string& strModel, const std::vector<std::string>& vArgs,
                 const RunOptions& stOptions = {}) const;
 
-  // Names of the entries of a directory, sorted.
-  static std::vector<std::string> ListDir(const std::string& strDir);
-
  private:
-  std::string strRoot_;
+  pwgtest::TempDir root_;
   std::string strWork_;
 };

@@ -158,17 +158,17 @@ class UsageTest : public ::testing::Test {
 TEST_F(UsageTest, ListsPathsAndEverySwitchWithItsItems) {
   const std::string strInf = sandbox_.AddSampleModel();
   const RunResult stRun = sandbox_.Run("VX100", {});
-  EXPECT_EQ(stRun.nStatus, 0);
-  EXPECT_EQ(stRun.strErr, "");
-  EXPECT_EQ(stRun.strOut, ExpectedListing("VX100", "./paramset_VX100"));
+  EXPECT_EQ(stRun.Status(), 0);
+  EXPECT_EQ(stRun.sErr, "");
+  EXPECT_EQ(stRun.sOut, ExpectedListing("VX100", "./paramset_VX100"));
   EXPECT_EQ(ReadFile(strInf + "/vxVX100rc"), SampleFile("vxVX100rc"));
 }
 
 TEST_F(UsageTest, ListsItemsTheFunctionListDoesNotEnable) {
   sandbox_.AddModel("VX100", "# nothing enabled\n", SampleFile("vxVX100rc").c_str());
   const RunResult stRun = sandbox_.Run("VX100", {});
-  EXPECT_EQ(stRun.nStatus, 0);
-  EXPECT_EQ(stRun.strOut, ExpectedListing("VX100", "./paramset_VX100"));
+  EXPECT_EQ(stRun.Status(), 0);
+  EXPECT_EQ(stRun.sOut, ExpectedListing("VX100", "./paramset_VX100"));
 }
 
 TEST_F(UsageTest, ShowsTheProgramAsGivenAndThePrinterNameOfTheSettingsFile) {
@@ -178,9 +178,9 @@ TEST_F(UsageTest, ShowsTheProgramAsGivenAndThePrinterNameOfTheSettingsFile) {
   const std::string strProgram = "/usr/local/bin/paramset_ABC";
   const RunResult stRun =
       RunProgram(sandbox_.Dir() + "/paramset_VX100", {strProgram}, sandbox_.Dir());
-  EXPECT_EQ(stRun.nStatus, 0);
-  EXPECT_EQ(stRun.strErr, "");
-  EXPECT_EQ(stRun.strOut, ExpectedListing("Office", strProgram));
+  EXPECT_EQ(stRun.Status(), 0);
+  EXPECT_EQ(stRun.sErr, "");
+  EXPECT_EQ(stRun.sOut, ExpectedListing("Office", strProgram));
 }
 
 TEST(InstalledProgramTest, LooksForModelsUnderOptKelvanePrinters) {
@@ -188,10 +188,10 @@ TEST(InstalledProgramTest, LooksForModelsUnderOptKelvanePrinters) {
   const std::string strModel = "NoSuchModel" + std::to_string(::getpid());
   sandbox.Link(strModel, PARAMSET_INSTALLED_PROGRAM);
   const RunResult stRun = sandbox.Run(strModel, {});
-  EXPECT_EQ(stRun.nStatus, 1);
-  EXPECT_EQ(stRun.strErr, "Error: /opt/kelvane/Printers/" + strModel + "/inf/vx" + strModel +
-                              "func :cannot open file !!\n");
-  EXPECT_EQ(stRun.strOut, "");
+  EXPECT_EQ(stRun.Status(), 1);
+  EXPECT_EQ(stRun.sErr, "Error: /opt/kelvane/Printers/" + strModel + "/inf/vx" + strModel +
+                            "func :cannot open file !!\n");
+  EXPECT_EQ(stRun.sOut, "");
 }
 
 TEST(EmptyArgumentVectorTest, IsAnInvalidOption) {
@@ -356,15 +356,15 @@ TEST_P(FailureTest, ReportsAndChangesNothing) {
   ToolSandbox sandbox;
   const std::string strInf = sandbox.AddModel("VX100", stCase.pszFuncList, stCase.pszRcFile);
   sandbox.Link("VX100", PARAMSET_TEST_PROGRAM);
-  const std::vector<std::string> vBefore = ToolSandbox::ListDir(strInf);
+  const std::vector<std::string> vBefore = ListDir(strInf);
   std::vector<std::string> vArgv{stCase.strProgram};
   vArgv.insert(vArgv.end(), stCase.vArgs.begin(), stCase.vArgs.end());
 
   const RunResult stRun = RunProgram(sandbox.Dir() + "/paramset_VX100", vArgv, sandbox.Dir());
-  EXPECT_EQ(stRun.nStatus, stCase.nStatus);
-  EXPECT_EQ(stRun.strOut, stCase.strOut);
-  EXPECT_EQ(stRun.strErr, stCase.strErr);
-  EXPECT_EQ(ToolSandbox::ListDir(strInf), vBefore);
+  EXPECT_EQ(stRun.Status(), stCase.nStatus);
+  EXPECT_EQ(stRun.sOut, stCase.strOut);
+  EXPECT_EQ(stRun.sErr, stCase.strErr);
+  EXPECT_EQ(ListDir(strInf), vBefore);
   if (stCase.pszRcFile != nullptr) {
     EXPECT_EQ(ReadFile(strInf + "/vxVX100rc"), stCase.pszRcFile);
   }
