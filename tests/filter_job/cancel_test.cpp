@@ -79,7 +79,7 @@ TEST(Cancel, SigtermInTheMiddleOfAPageCancelsTheJob) {
   InputPipe input;
   RunOptions stOptions{model.Args()};
   stOptions.nInputFd = input.ReadFd();
-  stOptions.vEnv = {{"TMPDIR", spool.path().string()}};
+  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   FilterProcess process(stOptions);
   input.CloseRead();
 
@@ -90,9 +90,9 @@ TEST(Cancel, SigtermInTheMiddleOfAPageCancelsTheJob) {
   input.CloseWrite();
   const RunResult stResult = process.Finish();
 
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, "");
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage1) + CancelSequence() + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, "");
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage1) + CancelSequence() + JobEnd());
 }
 
 TEST(Cancel, SigtermDuringUncollatedCopiesLeavesNoSpoolFile) {
@@ -102,22 +102,22 @@ TEST(Cancel, SigtermDuringUncollatedCopiesLeavesNoSpoolFile) {
   InputPipe input;
   RunOptions stOptions{model.Args()};
   stOptions.nInputFd = input.ReadFd();
-  stOptions.vEnv = {{"TMPDIR", spool.path().string()}};
+  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   FilterProcess process(stOptions);
   input.CloseRead();
 
   input.Write(strPage.substr(0, strPage.size() - 5));
   ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
   // The spool of page 1 is open, but has no name that a kill could leave behind.
-  EXPECT_TRUE(ListDir(spool.path().string()).empty());
+  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
   // The input stays open: the request alone must end the wait.
   kill(process.pid(), SIGTERM);
   const RunResult stResult = process.Finish(20);
 
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, "");
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + CancelSequence() + JobEnd());
-  EXPECT_TRUE(ListDir(spool.path().string()).empty());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, "");
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + CancelSequence() + JobEnd());
+  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
 }
 
 TEST(Cancel, SigtermWhileTheNextHeaderIsReadIsIgnored) {
@@ -138,9 +138,9 @@ TEST(Cancel, SigtermWhileTheNextHeaderIsReadIsIgnored) {
   input.CloseWrite();
   const RunResult stResult = process.Finish();
 
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, "INFO: The printer is ready to print.\n");
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage1) + PwgPage(stPage2) + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, "INFO: The printer is ready to print.\n");
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage1) + PwgPage(stPage2) + JobEnd());
 }
 
 TEST(Cancel, SigtermBeforeTheFirstPageCopyEndsTheFilterAtOnce) {
@@ -156,8 +156,8 @@ TEST(Cancel, SigtermBeforeTheFirstPageCopyEndsTheFilterAtOnce) {
   kill(process.pid(), SIGTERM);
   const RunResult stResult = process.Finish(20);
 
-  EXPECT_EQ(stResult.nStatus, 128 + SIGTERM);
-  EXPECT_EQ(stResult.strOut, "");
+  EXPECT_EQ(stResult.Status(), 128 + SIGTERM);
+  EXPECT_EQ(stResult.sOut, "");
 }
 
 }  // namespace

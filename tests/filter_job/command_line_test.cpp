@@ -60,7 +60,7 @@ TEST(CommandLine, StatusAndMessageOfEveryForm) {
   };
   ModelFiles model(2, 2);
   TempDir dir;
-  const std::string strInput = dir / "in.ppm";
+  const std::string strInput = dir.File("in.ppm");
   WriteFile(strInput, PpmPage(PatternImage(2, 2, 1)));
 
   for (const CommandLineCase& stCase : vCases) {
@@ -69,12 +69,12 @@ TEST(CommandLine, StatusAndMessageOfEveryForm) {
     for (const std::string& strArg : stCase.vArgs) {
       stOptions.vArgs.push_back(Expand(strArg, model, strInput));
     }
-    stOptions.strWorkDir = dir.path().string();
+    stOptions.strWorkDir = dir.Path().string();
     const RunResult stResult = RunFilter(stOptions);
-    EXPECT_EQ(stResult.nStatus, stCase.nStatus);
-    EXPECT_EQ(stResult.strErr, Expand(stCase.strErr, model, strInput));
+    EXPECT_EQ(stResult.Status(), stCase.nStatus);
+    EXPECT_EQ(stResult.sErr, Expand(stCase.strErr, model, strInput));
     if (stCase.nStatus != 0) {
-      EXPECT_EQ(stResult.strOut, "");
+      EXPECT_EQ(stResult.sOut, "");
     }
   }
 }
@@ -83,13 +83,13 @@ TEST(CommandLine, InputFileNamedLikeAnOptionIsRead) {
   ModelFiles model(2, 2);
   TempDir dir;
   const Image stPage = PatternImage(2, 2, 3);
-  WriteFile(dir / "-x", PpmPage(stPage));
+  WriteFile(dir.File("-x"), PpmPage(stPage));
   RunOptions stOptions{model.Args()};
   stOptions.vArgs.push_back("-x");
-  stOptions.strWorkDir = dir.path().string();
+  stOptions.strWorkDir = dir.Path().string();
   const RunResult stResult = RunFilter(stOptions);
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
 }
 
 struct FileErrorCase {
@@ -146,12 +146,12 @@ TEST(SettingsAndPaperFiles, ErrorCodesAndMessages) {
     }
     RunOptions stOptions{model.Args(), PpmPage(PatternImage(2, 2, 1))};
     const RunResult stResult = RunFilter(stOptions);
-    EXPECT_EQ(stResult.nStatus, nStatus);
+    EXPECT_EQ(stResult.Status(), nStatus);
     for (size_t nPos; (nPos = strErr.find("@DIR")) != std::string::npos;) {
       strErr.replace(nPos, 4, model.Dir());
     }
-    EXPECT_EQ(stResult.strErr, strErr);
-    EXPECT_EQ(stResult.strOut, "");
+    EXPECT_EQ(stResult.sErr, strErr);
+    EXPECT_EQ(stResult.sOut, "");
   }
 }
 
@@ -161,9 +161,9 @@ TEST(SettingsAndPaperFiles, PaperInfoPathWithoutItsFileNameIsRefused) {
   std::filesystem::copy_file(model.PaperInfoPath(), strPath);
   RunOptions stOptions{{"-pi", strPath, "-rc", model.RcPath()}, PpmPage(PatternImage(2, 2, 1))};
   const RunResult stResult = RunFilter(stOptions);
-  EXPECT_EQ(stResult.nStatus, 1);
-  EXPECT_EQ(stResult.strErr, "Error: " + strPath + " :cannot open file !!\n");
-  EXPECT_EQ(stResult.strOut, "");
+  EXPECT_EQ(stResult.Status(), 1);
+  EXPECT_EQ(stResult.sErr, "Error: " + strPath + " :cannot open file !!\n");
+  EXPECT_EQ(stResult.sOut, "");
 }
 
 TEST(SettingsAndPaperFiles, GeometryFilesBesideAPrefixedPaperInfoName) {
@@ -175,8 +175,8 @@ TEST(SettingsAndPaperFiles, GeometryFilesBesideAPrefixedPaperInfoName) {
   const Image stPage = PatternImage(2, 2, 1);
   RunOptions stOptions{{"-pi", strPath, "-rc", model.RcPath()}, PpmPage(stPage)};
   const RunResult stResult = RunFilter(stOptions);
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ TEST(Copies, PageOrderForCopiesAndCollate) {
     ModelFiles model(4, 3, stCase.strSettings);
     TempDir spool;
     RunOptions stOptions{model.Args(), stPages.Input()};
-    stOptions.vEnv = {{"TMPDIR", spool.path().string()}};
+    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
     const RunResult stResult = RunFilter(stOptions);
-    EXPECT_EQ(stResult.nStatus, 0);
-    EXPECT_EQ(stResult.strErr, kReady);
-    EXPECT_EQ(stResult.strOut, stPages.Job(stCase.vOrder));
-    EXPECT_TRUE(ListDir(spool.path().string()).empty());
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sOut, stPages.Job(stCase.vOrder));
+    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
   }
 }
 
@@ -58,12 +58,12 @@ TEST(Copies, SpoolThatCannotBeCreatedPrintsEveryPageOnce) {
   TempDir spool;
   const ThreePages stPages;
   RunOptions stOptions{model.Args(), stPages.Input()};
-  stOptions.vEnv = {{"TMPDIR", spool / "missing"}};
+  stOptions.vEnv = {{"TMPDIR", spool.File("missing")}};
   const RunResult stResult = RunFilter(stOptions);
   const std::string kMessage = "ERROR: Unable to create a temporay file\n";
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, kMessage + kMessage + kMessage + kReady);
-  EXPECT_EQ(stResult.strOut, stPages.Job({1, 2, 3}));
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, kMessage + kMessage + kMessage + kReady);
+  EXPECT_EQ(stResult.sOut, stPages.Job({1, 2, 3}));
 }
 
 TEST(Copies, SpoolThatCannotBeWrittenPrintsThatPageOnceAndGoesOn) {
@@ -73,15 +73,15 @@ TEST(Copies, SpoolThatCannotBeWrittenPrintsThatPageOnceAndGoesOn) {
   TempDir spool;
   const ThreePages stPages;
   RunOptions stOptions{model.Args(), stPages.Input()};
-  stOptions.vEnv = {{"TMPDIR", spool.path().string()}};
+  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   stOptions.nFileSizeLimit = 8;
   const RunResult stResult = RunFilter(stOptions);
   const std::string kMessage =
       "ERROR: Writing raster data to temporary file failed,just ONE copy will be printed!\n";
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, kMessage + kMessage + kMessage + kReady);
-  EXPECT_EQ(stResult.strOut, stPages.Job({1, 2, 3}));
-  EXPECT_TRUE(ListDir(spool.path().string()).empty());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, kMessage + kMessage + kMessage + kReady);
+  EXPECT_EQ(stResult.sOut, stPages.Job({1, 2, 3}));
+  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
 }
 
 TEST(Copies, FailedPageReadEndsTheJobAndRemovesTheSpool) {
@@ -91,15 +91,15 @@ TEST(Copies, FailedPageReadEndsTheJobAndRemovesTheSpool) {
   TempDir spool;
   const ThreePages stPages;
   RunOptions stOptions{model.Args(), PpmPage(stPages.vPages[0]) + "P6\n4 3\n255\n"};
-  stOptions.vEnv = {{"TMPDIR", spool.path().string()}};
+  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   const RunResult stResult = RunFilter(stOptions);
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr,
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr,
             "ERROR:   Reading pixels failed\n"
             "ERROR: Reading raster data from temporary file failed!\n" +
                 kReady);
-  EXPECT_EQ(stResult.strOut, stPages.Job({1, 1}));
-  EXPECT_TRUE(ListDir(spool.path().string()).empty());
+  EXPECT_EQ(stResult.sOut, stPages.Job({1, 1}));
+  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST(CreateTempFile, InTmpWhenTmpdirIsUnset) {
 
 TEST(CreateTempFile, InTmpdirWhenSet) {
   filter_test::TempDir dir;
-  TmpDirEnv env(dir.path().string());
+  TmpDirEnv env(dir.Path().string());
   const std::string strPath = CreateAndRemove();
-  EXPECT_TRUE(std::regex_match(strPath, std::regex(dir.path().string() + "/[0-9a-f]{13,}")))
+  EXPECT_TRUE(std::regex_match(strPath, std::regex(dir.Path().string() + "/[0-9a-f]{13,}")))
       << strPath;
 }
 
@@ -75,7 +75,7 @@ TEST(CreateTempFile, EmptyTmpdirGivesAPathFromTheRoot) {
   TmpDirEnv env(std::string(""));
   pid_t nPid = fork();
   if (nPid == 0) {
-    if (chroot(dir.path().c_str()) != 0 || chdir("/") != 0) _exit(2);
+    if (chroot(dir.Path().c_str()) != 0 || chdir("/") != 0) _exit(2);
     char szPath[1024];
     const int nFd = CreateTempFile(szPath, sizeof(szPath));
     const bool bGood = nFd >= 0 && std::regex_match(szPath, std::regex("/[0-9a-f]{13,}"));
@@ -84,20 +84,20 @@ TEST(CreateTempFile, EmptyTmpdirGivesAPathFromTheRoot) {
   int nStatus = -1;
   waitpid(nPid, &nStatus, 0);
   EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
-  EXPECT_EQ(filter_test::ListDir(dir.path().string()).size(), 1u);
+  EXPECT_EQ(filter_test::ListDir(dir.Path().string()).size(), 1u);
 }
 
 TEST(CreateTempFile, PathThatDoesNotFitIsRefused) {
   filter_test::TempDir dir;
-  TmpDirEnv env(dir.path().string());
+  TmpDirEnv env(dir.Path().string());
   char szPath[32];
   EXPECT_EQ(CreateTempFile(szPath, sizeof(szPath)), -1);
-  EXPECT_TRUE(filter_test::ListDir(dir.path().string()).empty());
+  EXPECT_TRUE(filter_test::ListDir(dir.Path().string()).empty());
 }
 
 TEST(CreateTempFile, MissingDirectoryFails) {
   filter_test::TempDir dir;
-  TmpDirEnv env(dir / "missing");
+  TmpDirEnv env(dir.File("missing"));
   char szPath[1024];
   EXPECT_EQ(CreateTempFile(szPath, sizeof(szPath)), -1);
 }

@@ -4,38 +4,22 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "file_io.h"
+#include "process_runner.h"
+#include "temp_dir.h"
+
 namespace filter_test {
 
-// A directory under /tmp that is removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-  std::string operator/(const std::string& strName) const { return (m_path / strName).string(); }
-
- private:
-  std::filesystem::path m_path;
-};
-
-void WriteFile(const std::string& strPath, const std::string& strContent);
-std::string ReadFile(const std::string& strPath);
-// Names of the entries of a directory.
-std::vector<std::string> ListDir(const std::string& strDir);
-
-struct RunResult {
-  int nStatus = -1;  // exit status, or 128 + signal number
-  std::string strOut;
-  std::string strErr;
-};
+using pwgtest::ListDir;
+using pwgtest::ReadFile;
+using pwgtest::RunResult;
+using pwgtest::TempDir;
+using pwgtest::WriteFile;
 
 struct RunOptions {
   explicit RunOptions(std::vector<std::string> vArguments = {}, std::string strInputText = {})
@@ -54,18 +38,15 @@ struct RunOptions {
 class FilterProcess {
  public:
   explicit FilterProcess(const RunOptions& stOptions);
-  ~FilterProcess();
   FilterProcess(const FilterProcess&) = delete;
   FilterProcess& operator=(const FilterProcess&) = delete;
-  pid_t pid() const { return m_nPid; }
+  pid_t pid() const { return m_program.Pid(); }
   // Collects the output to the end of the process; a process still running
   // after nTimeoutSeconds is killed (its status then shows SIGKILL).
-  RunResult Finish(int nTimeoutSeconds = 120);
+  RunResult Finish(int nTimeoutSeconds = 120) { return m_program.Finish(nTimeoutSeconds * 1000); }
 
  private:
-  pid_t m_nPid = -1;
-  int m_nOutFd = -1;
-  int m_nErrFd = -1;
+  pwgtest::RunningProgram m_program;
 };
 
 // Runs pwgfilter to its end.
@@ -76,9 +57,9 @@ RunResult RunFilter(const RunOptions& stOptions);
 class ModelFiles {
  public:
   ModelFiles(int nWidth, int nHeight, const std::string& strSettings = "");
-  std::string RcPath() const { return m_dir / "vxTESTrc"; }
-  std::string PaperInfoPath() const { return m_dir / "paperinfij2"; }
-  std::string Dir() const { return m_dir.path().string(); }
+  std::string RcPath() const { return m_dir.File("vxTESTrc"); }
+  std::string PaperInfoPath() const { return m_dir.File("paperinfij2"); }
+  std::string Dir() const { return m_dir.Path().string(); }
   void SetSettings(const std::string& strLines) const;
   // The four standard arguments -pi P -rc R.
   std::vector<std::string> Args() const;

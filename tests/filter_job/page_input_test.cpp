@@ -23,10 +23,10 @@ TEST(PageInput, ColourAndGreyJobsByteForByte) {
     SCOPED_TRACE(bGrey ? "grey" : "colour");
     ModelFiles model(7, 5, bGrey ? "VXMonoColor=Mono\n" : "");
     const RunResult stResult = RunOnInput(model, PpmPage(stPage1) + PpmPage(stPage2));
-    EXPECT_EQ(stResult.nStatus, 0);
-    EXPECT_EQ(stResult.strErr, kReady);
-    EXPECT_EQ(stResult.strOut, DefaultJobHeader(bGrey) + PwgPage(stPage1, bGrey) +
-                                   PwgPage(stPage2, bGrey) + JobEnd());
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sOut, DefaultJobHeader(bGrey) + PwgPage(stPage1, bGrey) +
+                                 PwgPage(stPage2, bGrey) + JobEnd());
   }
 }
 
@@ -43,27 +43,27 @@ TEST(PageInput, FirstHeaderMalformedOrMissing) {
   for (const auto& [pszName, strInput] : vCases) {
     SCOPED_TRACE(pszName);
     const RunResult stResult = RunOnInput(model, strInput);
-    EXPECT_EQ(stResult.nStatus, 1);
-    EXPECT_EQ(stResult.strErr, kPrintPhase + kNoPages);
-    EXPECT_EQ(stResult.strOut, "");
+    EXPECT_EQ(stResult.Status(), 1);
+    EXPECT_EQ(stResult.sErr, kPrintPhase + kNoPages);
+    EXPECT_EQ(stResult.sOut, "");
   }
 }
 
 TEST(PageInput, EmptyInputPrintsNothing) {
   ModelFiles model(2, 2);
   const RunResult stResult = RunOnInput(model, "");
-  EXPECT_EQ(stResult.nStatus, 1);
-  EXPECT_EQ(stResult.strErr, kNoPages);
-  EXPECT_EQ(stResult.strOut, "");
+  EXPECT_EQ(stResult.Status(), 1);
+  EXPECT_EQ(stResult.sErr, kNoPages);
+  EXPECT_EQ(stResult.sOut, "");
 }
 
 TEST(PageInput, LineFeedAfterTheLastPageEndsTheJobWithError10) {
   ModelFiles model(3, 2);
   const Image stPage = PatternImage(3, 2, 4);
   const RunResult stResult = RunOnInput(model, PpmPage(stPage) + "\n");
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, kPrintPhase + kReady);
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, kPrintPhase + kReady);
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
 }
 
 TEST(PageInput, HeaderFormsThatAreAccepted) {
@@ -80,9 +80,9 @@ TEST(PageInput, HeaderFormsThatAreAccepted) {
   for (const auto& [pszName, strHeader] : vCases) {
     SCOPED_TRACE(pszName);
     const RunResult stResult = RunOnInput(model, strHeader + strPixels + strHeader + strPixels);
-    EXPECT_EQ(stResult.nStatus, 0);
-    EXPECT_EQ(stResult.strErr, kReady);
-    EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage) + PwgPage(stPage) + JobEnd());
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + PwgPage(stPage) + JobEnd());
   }
 }
 
@@ -92,17 +92,17 @@ TEST(PageInput, ShortPageIsCompletedWithBlack) {
   const std::string strPpm = PpmPage(stPage);
   const RunResult stResult = RunOnInput(model, strPpm.substr(0, strPpm.size() - 10));
   std::fill(stPage.vPixels.end() - 10, stPage.vPixels.end(), 0);
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, kReady);
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, kReady);
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
 }
 
 TEST(PageInput, HeaderWithoutPixelsGivesJobFrameOnly) {
   ModelFiles model(3, 2);
   const RunResult stResult = RunOnInput(model, "P6\n3 2\n255\n");
-  EXPECT_EQ(stResult.nStatus, 0);
-  EXPECT_EQ(stResult.strErr, "ERROR:   Reading pixels failed\n" + kReady);
-  EXPECT_EQ(stResult.strOut, DefaultJobHeader() + JobEnd());
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr, "ERROR:   Reading pixels failed\n" + kReady);
+  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + JobEnd());
 }
 
 TEST(PageInput, ZeroOrNegativePaperSizesNeitherCrashNorAllocate) {
@@ -121,10 +121,10 @@ TEST(PageInput, ZeroOrNegativePaperSizesNeitherCrashNorAllocate) {
     SCOPED_TRACE(std::to_string(stCase.nWidth) + "x" + std::to_string(stCase.nHeight));
     ModelFiles model(stCase.nWidth, stCase.nHeight);
     const RunResult stResult = RunOnInput(model, "P6\n3 2\n255\n");
-    EXPECT_EQ(stResult.nStatus, 0);
-    EXPECT_EQ(stResult.strErr, stCase.strErr);
-    EXPECT_EQ(stResult.strOut.substr(0, 9), "\x1b%-12345X");
-    EXPECT_TRUE(stResult.strOut.ends_with("RaS2" + JobEnd()));
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, stCase.strErr);
+    EXPECT_EQ(stResult.sOut.substr(0, 9), "\x1b%-12345X");
+    EXPECT_TRUE(stResult.sOut.ends_with("RaS2" + JobEnd()));
   }
 }
 

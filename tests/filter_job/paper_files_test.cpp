@@ -18,14 +18,14 @@ class PaperFiles : public ::testing::Test {
     ASSERT_EQ(SetListParam(kParamPageSize, pszValue, GetProgramRcInfo(), 0), 0);
   }
   int ReadInfo(const std::string& strContent, PrintSettings* pSettings) {
-    WriteFile(m_dir / "paperinfij2", strContent);
-    return ReadPaperInfo((m_dir / "paperinfij2").c_str(), pSettings);
+    WriteFile(m_dir.File("paperinfij2"), strContent);
+    return ReadPaperInfo((m_dir.File("paperinfij2")).c_str(), pSettings);
   }
   int ReadGeometry(const std::string& strArea, const std::string& strDimension,
                    PrintSettings* pSettings) {
-    WriteFile(m_dir / "ImagingArea", strArea);
-    WriteFile(m_dir / "PaperDimension", strDimension);
-    return ReadPaperGeometry((m_dir / "paperinfij2").c_str(), pSettings, GetProgramRcInfo());
+    WriteFile(m_dir.File("ImagingArea"), strArea);
+    WriteFile(m_dir.File("PaperDimension"), strDimension);
+    return ReadPaperGeometry((m_dir.File("paperinfij2")).c_str(), pSettings, GetProgramRcInfo());
   }
   TempDir m_dir;
 };
@@ -120,18 +120,19 @@ TEST_F(PaperFiles, GeometryResults) {
 
 TEST_F(PaperFiles, GeometryFilesFollowThePaperInfoName) {
   SelectPageSize("A4");
-  WriteFile(m_dir / "my_ImagingArea", "A4:\t9\t9\t586\t833\n");
-  WriteFile(m_dir / "my_PaperDimension", "A4:\t595\t842\n");
+  WriteFile(m_dir.File("my_ImagingArea"), "A4:\t9\t9\t586\t833\n");
+  WriteFile(m_dir.File("my_PaperDimension"), "A4:\t595\t842\n");
   PrintSettings stSettings = {};
-  EXPECT_EQ(
-      ReadPaperGeometry((m_dir / "my_paperinfij2.txt").c_str(), &stSettings, GetProgramRcInfo()),
-      0);
+  EXPECT_EQ(ReadPaperGeometry((m_dir.File("my_paperinfij2.txt")).c_str(), &stSettings,
+                              GetProgramRcInfo()),
+            0);
   EXPECT_EQ(stSettings.nPaperHeight, 842);
 
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadPaperGeometry((m_dir / "paper.txt").c_str(), &stSettings, GetProgramRcInfo()), 1);
+  EXPECT_EQ(ReadPaperGeometry((m_dir.File("paper.txt")).c_str(), &stSettings, GetProgramRcInfo()),
+            1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: " + (m_dir / "paper.txt") + " :cannot open file !!\n");
+            "Error: " + (m_dir.File("paper.txt")) + " :cannot open file !!\n");
 }
 
 TEST(LookupPaper, CodesAndBorderlessFlag) {

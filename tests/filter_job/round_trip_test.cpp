@@ -131,13 +131,22 @@ std::vector<uint8_t> Transform(const Image& stImage, bool bGrey, bool bReversed)
 }
 
 std::vector<Image> RenderWithGhostscript(const TempDir& dir) {
-  WriteFile(dir / "pages.ps", kPostScript);
-  const std::string strCommand = std::string(GS_PATH) +
-                                 " -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -g" +
-                                 std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                 " -sOutputFile=" + (dir / "pages.ppm") + " " + (dir / "pages.ps");
-  if (std::system(strCommand.c_str()) != 0) return {};
-  return ParsePpmPages(ReadFile(dir / "pages.ppm"));
+  WriteFile(dir.File("pages.ps"), kPostScript);
+  pwgtest::RunSpec stGs;
+  stGs.sExecPath = GS_PATH;
+  stGs.vArgs = {"gs",
+                "-q",
+                "-dSAFER",
+                "-dBATCH",
+                "-dNOPAUSE",
+                "-sDEVICE=ppmraw",
+                "-r72",
+                "-g" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                "-sOutputFile=" + dir.File("pages.ppm"),
+                dir.File("pages.ps")};
+  stGs.nTimeoutMs = 600000;
+  if (pwgtest::RunProgram(stGs).Status() != 0) return {};
+  return ParsePpmPages(ReadFile(dir.File("pages.ppm")));
 }
 
 TEST(RoundTrip, GhostscriptPagesDecodeBackWithLibcups) {
@@ -162,9 +171,9 @@ TEST(RoundTrip, GhostscriptPagesDecodeBackWithLibcups) {
   for (const RoundTripCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszSettings);
     ModelFiles model(kWidth, kHeight, stCase.pszSettings);
-    const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir / "pages.ppm")});
-    ASSERT_EQ(stResult.nStatus, 0);
-    const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.strOut, 2);
+    const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
+    ASSERT_EQ(stResult.Status(), 0);
+    const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 2);
     ASSERT_EQ(vDecoded.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE("page " + std::to_string(i + 1));

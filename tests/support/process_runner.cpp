@@ -225,7 +225,7 @@ bool RunningProgram::Start() {
   return true;
 }
 
-RunResult RunningProgram::Finish() {
+RunResult RunningProgram::Finish(int nTimeoutMs) {
   RunResult stResult;
   if (m_nPid <= 0) {
     stResult.nExitStatus = 127;
@@ -244,7 +244,7 @@ RunResult RunningProgram::Finish() {
   int nWaitStatus = 0;
   bool bSignalDue = stSpec.nSignal != 0;
   int64_t nSignalBase = stSpec.nSignalAfterOutput < 0 ? nStart : -1;
-  int64_t nDeadline = nStart + int64_t{stSpec.nTimeoutMs} * 1000;
+  int64_t nDeadline = nStart + int64_t{nTimeoutMs >= 0 ? nTimeoutMs : stSpec.nTimeoutMs} * 1000;
 
   while (true) {
     if (!bReaped && waitpid(m_nPid, &nWaitStatus, WNOHANG) == m_nPid) bReaped = true;

@@ -81,9 +81,10 @@ class RunningProgram {
 
   // The child's process id; -1 when it could not be started.
   pid_t Pid() const { return m_nPid; }
-  // Runs the child to its end. Never throws on a failing child; a failure
-  // to start it is reported as exit status 127 with the reason in sErr.
-  RunResult Finish();
+  // Runs the child to its end; the timeout (nTimeoutMs of the spec unless
+  // given here) counts from this call. Never throws on a failing child; a
+  // failure to start it is reported as exit status 127 with the reason in sErr.
+  RunResult Finish(int nTimeoutMs = -1);
 
  private:
   struct Channels;
