@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "inspect_report.h"
+#include "job_report.h"
 #include "job_bytes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Report layout. The lines are meant for people but stay stable for scripts:
 // one "Key: value" line per item, the PJL lines indented by two blanks and
 // the decoded log fields by six.
-#include "inspect_report.h"
+#include "job_report.h"
 
 #include <cinttypes>
 
