@@ -24,7 +24,7 @@ class CupsQueueTest : public ::testing::Test {
     m_strDevice = m_server.Dir().File("out/device.bin");
     RunResult add = m_server.Client(
         LPADMIN_PATH, {"-p", kQueue, "-E", "-v", "file://" + m_strDevice, "-P", VX_SAMPLE_PPD});
-    ASSERT_EQ(add.nStatus, 0) << add.strErr;
+    ASSERT_EQ(add.Status(), 0) << add.sErr;
     m_strPdf = m_server.Dir().File("doc.pdf");
     MakeTestPdf(m_strPdf, 3);
   }
@@ -34,9 +34,9 @@ class CupsQueueTest : public ::testing::Test {
     options.insert(options.begin(), {"-d", kQueue, "-U", "tester", "-t", "E2E report"});
     options.push_back(strFile);
     RunResult lp = m_server.Client(LP_PATH, options);
-    EXPECT_EQ(lp.nStatus, 0) << lp.strErr;
-    const int nJob = JobIdFromLpOutput(lp.strOut);
-    EXPECT_GT(nJob, 0) << lp.strOut;
+    EXPECT_EQ(lp.Status(), 0) << lp.sErr;
+    const int nJob = JobIdFromLpOutput(lp.sOut);
+    EXPECT_GT(nJob, 0) << lp.sOut;
     EXPECT_EQ(m_server.WaitForJob(nJob, kJobSeconds), nExpectedState) << m_server.ErrorLog();
     return nJob;
   }
@@ -47,7 +47,7 @@ class CupsQueueTest : public ::testing::Test {
     std::vector<std::string> left;
     for (int i = 0; i < 100; ++i) {
       left.clear();
-      for (const std::string& strName : ListFiles(m_server.TempDirectory())) {
+      for (const std::string& strName : ListTree(m_server.TempDirectory())) {
         if (strName.rfind("vxjob-", 0) == 0) left.push_back(strName);
       }
       if (left.empty()) break;
@@ -69,7 +69,7 @@ TEST_F(CupsQueueTest, UncollatedMonoDuplexCopies) {
          "-o", "print-color-mode=monochrome"},
         m_strPdf, IPP_JSTATE_COMPLETED);
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFileBytes(m_strDevice), &job));
+  ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
   for (const char* pszLine :
        {"@PJL SET HOLD=OFF", "@PJL SET USERNAME=\"tester\"", "@PJL SET JOBNAME=\"E2E report\"",
         "@PJL SET PAPER=A4", "@PJL SET BORDERLESS=OFF", "@PJL SET RENDERMODE=GRAYSCALE",
@@ -78,8 +78,8 @@ TEST_F(CupsQueueTest, UncollatedMonoDuplexCopies) {
   }
   EXPECT_FALSE(job.bCancelled);
   RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
-  EXPECT_EQ(inspect.nStatus, 0) << inspect.strOut << inspect.strErr;
-  EXPECT_NE(inspect.strOut.find("\nTotal: 6 pages"), std::string::npos) << inspect.strOut;
+  EXPECT_EQ(inspect.Status(), 0) << inspect.sOut << inspect.sErr;
+  EXPECT_NE(inspect.sOut.find("\nTotal: 6 pages"), std::string::npos) << inspect.sOut;
   ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 1, 2, 2, 3, 3}, kA4Width,
               kA4Height, true, true);
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
@@ -92,7 +92,7 @@ TEST_F(CupsQueueTest, CollatedCopies) {
          "-o", "VXMonoColor=Mono"},
         m_strPdf, IPP_JSTATE_COMPLETED);
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFileBytes(m_strDevice), &job));
+  ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
   ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 2, 3, 0, 1, 2, 3}, kA4Width,
               kA4Height, true, true);
 }
@@ -102,7 +102,7 @@ TEST_F(CupsQueueTest, BorderlessSize) {
   Print({"-o", "PageSize=VxA6_B", "-o", "MediaType=Glossy", "-o", "VXResolution=Fine"}, m_strPdf,
         IPP_JSTATE_COMPLETED);
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFileBytes(m_strDevice), &job));
+  ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
   for (const char* pszLine :
        {"@PJL SET PAPER=A6", "@PJL SET BORDERLESS=ON", "@PJL SET JTTOPMARGIN=0",
         "@PJL SET JTLEFTMARGIN=0", "@PJL SET JTRIGHTMARGIN=0", "@PJL SET JTBOTMARGIN=0",
@@ -121,29 +121,28 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
   MakeTestPdf(strLong, 40);
   RunResult lp = m_server.Client(
       LP_PATH, {"-d", kQueue, "-t", "Long", "-n", "2", "-o", "collate=false", strLong});
-  ASSERT_EQ(lp.nStatus, 0) << lp.strErr;
-  const int nJob = JobIdFromLpOutput(lp.strOut);
+  ASSERT_EQ(lp.Status(), 0) << lp.sErr;
+  const int nJob = JobIdFromLpOutput(lp.sOut);
   for (int i = 0;
-       i < kJobSeconds * 20 && ReadFileBytes(m_strDevice).find("PwgRaster") == std::string::npos;
-       ++i) {
+       i < kJobSeconds * 20 && ReadFile(m_strDevice).find("PwgRaster") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   RunResult cancel =
       m_server.Client(CANCEL_PATH, {std::string(kQueue) + "-" + std::to_string(nJob)});
-  ASSERT_EQ(cancel.nStatus, 0) << cancel.strErr;
+  ASSERT_EQ(cancel.Status(), 0) << cancel.sErr;
   EXPECT_EQ(m_server.WaitForJob(nJob, kJobSeconds), IPP_JSTATE_CANCELED);
   // The scheduler reports the job cancelled at once; give the filter the
   // moment it needs to finish the job file and clean up.
   PrintedJob job;
   for (int i = 0; i < 100; ++i) {
     job = PrintedJob();
-    if (ReadPrintedJob(ReadFileBytes(m_strDevice), &job) && job.bCancelled) break;
+    if (ReadPrintedJob(ReadFile(m_strDevice), &job) && job.bCancelled) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(job.bCancelled);
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
   RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
-  EXPECT_NE(inspect.strOut.find("\nCancelled: yes"), std::string::npos) << inspect.strOut;
+  EXPECT_NE(inspect.sOut.find("\nCancelled: yes"), std::string::npos) << inspect.sOut;
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
 }
 
@@ -156,7 +155,7 @@ TEST_F(CupsQueueTest, ForbiddenOptionFailsTheJob) {
       strLog.find("[Job " + std::to_string(nJob) + "] Error: -brit 80 :out of setting range !!"),
       std::string::npos)
       << strLog;
-  EXPECT_EQ(ReadFileBytes(m_strDevice).find("RaS2"), std::string::npos);
+  EXPECT_EQ(ReadFile(m_strDevice).find("RaS2"), std::string::npos);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   MakeTestPdf(strPdf, 3);
   RunResult run = RunFilter(
       "2", "PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711", "", strPdf);
-  ASSERT_EQ(run.nStatus, 0) << run.strErr;
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(run.strOut, &job));
+  ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
   for (const char* pszLine :
        {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=4711",
         "@PJL SET USERNAME=\"alice\"", "@PJL SET JOBNAME=\"Quarterly report\"", "@PJL SET PAPER=A6",
@@ -58,8 +58,8 @@ TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Quarterly report\"\r\n\x1b%-12345X");
   ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), {1, 2, 3, 0, 1, 2, 3}, kA6Width,
               kA6Height, false, true);
-  EXPECT_EQ(run.strErr.find("4711"), std::string::npos) << "the PIN must not be logged";
-  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+  EXPECT_EQ(run.sErr.find("4711"), std::string::npos) << "the PIN must not be logged";
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // Whatever the model does not allow fails the job before anything is
@@ -85,44 +85,44 @@ TEST_F(CupsFilterTest, RejectedRequestsFailTheJob) {
   for (const Case& test : kCases) {
     SCOPED_TRACE(std::string(test.pszCopies) + " copies, options " + test.pszOptions);
     RunResult run = RunFilter(test.pszCopies, test.pszOptions, strPdf);
-    EXPECT_EQ(run.nStatus, 1);
-    EXPECT_EQ(run.strOut, "");
-    EXPECT_NE(run.strErr.find(test.pszError), std::string::npos) << run.strErr;
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_EQ(run.sOut, "");
+    EXPECT_NE(run.sErr.find(test.pszError), std::string::npos) << run.sErr;
   }
-  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 TEST_F(CupsFilterTest, BadCallsFail) {
   RunResult run = RunProgram(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1"}, Environment());
-  EXPECT_EQ(run.nStatus, 1);
-  EXPECT_NE(run.strErr.find("Usage: pdftovxpwg job-id user title copies options [file]"),
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_NE(run.sErr.find("Usage: pdftovxpwg job-id user title copies options [file]"),
             std::string::npos);
   run = RunProgram(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1", ""},
                    {"PPD=" + m_dir.File("missing.ppd"), "TMPDIR=" + m_dir.File("tmp")});
-  EXPECT_EQ(run.nStatus, 1);
-  EXPECT_NE(run.strErr.find("ERROR: Cannot read the PPD file"), std::string::npos) << run.strErr;
-  WriteFileBytes(m_dir.File("not.pdf"), "%!PS\nthis is not PostScript either\n");
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_NE(run.sErr.find("ERROR: Cannot read the PPD file"), std::string::npos) << run.sErr;
+  WriteFile(m_dir.File("not.pdf"), "%!PS\nthis is not PostScript either\n");
   run = RunFilter("1", "", m_dir.File("not.pdf"));
-  EXPECT_EQ(run.nStatus, 1);
-  EXPECT_NE(run.strErr.find("ERROR: "), std::string::npos) << run.strErr;
-  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_NE(run.sErr.find("ERROR: "), std::string::npos) << run.sErr;
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // A document that fails to render after its first page: the job fails with
 // the renderer's reason and its printer job ends as a cancelled one, not as
 // a finished print of part of the document.
 TEST_F(CupsFilterTest, RenderingFailureEndsTheJobCancelled) {
-  WriteFileBytes(m_dir.File("broken.ps"),
-                 "%!PS\n/Helvetica findfont 60 scalefont setfont\n"
-                 "100 400 moveto (one) show showpage\nnosuchoperator\n");
+  WriteFile(m_dir.File("broken.ps"),
+            "%!PS\n/Helvetica findfont 60 scalefont setfont\n"
+            "100 400 moveto (one) show showpage\nnosuchoperator\n");
   RunResult run = RunFilter("1", "PageSize=A6", m_dir.File("broken.ps"));
-  EXPECT_EQ(run.nStatus, 1);
-  EXPECT_NE(run.strErr.find("ERROR: ghostscript could not render the document"), std::string::npos)
-      << run.strErr;
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_NE(run.sErr.find("ERROR: ghostscript could not render the document"), std::string::npos)
+      << run.sErr;
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(run.strOut, &job));
+  ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
   EXPECT_TRUE(job.bCancelled);
-  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // SIGTERM while pages are being printed: the job ends with the cancel
@@ -140,16 +140,16 @@ TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
                            {"pdftovxpwg", "9", "bob", "Long", "3", "nocollate", strPdf},
                            BuildEnvironment({"PPD", "TMPDIR"}, env), -1, out.Get(), err.Get()));
   // Wait for the first page header to reach the output.
-  for (int i = 0; i < 600 && ReadFileBytes(strOut).find("PwgRaster") == std::string::npos; ++i) {
+  for (int i = 0; i < 600 && ReadFile(strOut).find("PwgRaster") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   filter.Signal(SIGTERM);
-  EXPECT_EQ(filter.Wait(), 0) << ReadFileBytes(m_dir.File("err"));
+  EXPECT_EQ(filter.Wait(), 0) << ReadFile(m_dir.File("err"));
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFileBytes(strOut), &job));
+  ASSERT_TRUE(ReadPrintedJob(ReadFile(strOut), &job));
   EXPECT_TRUE(job.bCancelled);
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
-  EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // SIGTERM early in the job, wherever it finds the filter (before its
@@ -172,13 +172,13 @@ TEST_F(CupsFilterTest, TerminationEarlyInTheJob) {
     filter.Signal(SIGTERM);
     const int nStatus = filter.Wait();
     EXPECT_TRUE(nStatus == 0 || nStatus == 128 + SIGTERM) << nStatus;
-    const std::string strJob = ReadFileBytes(strOut);
+    const std::string strJob = ReadFile(strOut);
     if (!strJob.empty()) {
       PrintedJob job;  // the request came after the first page had begun
       ASSERT_TRUE(ReadPrintedJob(strJob, &job));
       EXPECT_TRUE(job.bCancelled || job.pages.size() == 5) << job.pages.size() << " pages";
     }
-    EXPECT_TRUE(ListFiles(m_dir.File("tmp")).empty());
+    EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
   }
 }
 

@@ -138,8 +138,8 @@ bool CupsServer::Start(std::string* pstrWhy) {
                                {"cupsd", "-t", "-c", m_dir.File("conf/cupsd.conf"), "-s",
                                 m_dir.File("conf/cups-files.conf")},
                                {});
-  if (check.nStatus != 0) {
-    *pstrWhy = "cupsd rejects the test configuration: " + check.strErr + check.strOut;
+  if (check.Status() != 0) {
+    *pstrWhy = "cupsd rejects the test configuration: " + check.sErr + check.sOut;
     return false;
   }
   if (!m_cupsd.Start(CUPSD_PATH,

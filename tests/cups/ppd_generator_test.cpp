@@ -39,11 +39,11 @@ class PpdGeneratorTest : public ::testing::Test {
 
   void WriteModel() {
     mkdir(m_dir.File("inf").c_str(), 0755);
-    WriteFileBytes(m_dir.File("inf/vxTST1func"), kFunctions);
-    WriteFileBytes(m_dir.File("inf/vxTST1rc"), kSettings);
-    WriteFileBytes(m_dir.File("inf/paperinfij2"), kPaperInfo);
-    WriteFileBytes(m_dir.File("inf/PaperDimension"), kDimensions);
-    WriteFileBytes(m_dir.File("inf/ImagingArea"), kAreas);
+    WriteFile(m_dir.File("inf/vxTST1func"), kFunctions);
+    WriteFile(m_dir.File("inf/vxTST1rc"), kSettings);
+    WriteFile(m_dir.File("inf/paperinfij2"), kPaperInfo);
+    WriteFile(m_dir.File("inf/PaperDimension"), kDimensions);
+    WriteFile(m_dir.File("inf/ImagingArea"), kAreas);
   }
 
   RunResult Generate(const std::string& strModel, const std::string& strOutput) {
@@ -60,19 +60,19 @@ class PpdGeneratorTest : public ::testing::Test {
 
 TEST_F(PpdGeneratorTest, SampleModelPassesCupstestppd) {
   RunResult test = TestPpd(VX_SAMPLE_PPD);
-  EXPECT_EQ(test.nStatus, 0) << test.strOut << test.strErr;
-  EXPECT_NE(test.strOut.find("PASS"), std::string::npos);
+  EXPECT_EQ(test.Status(), 0) << test.sOut << test.sErr;
+  EXPECT_NE(test.sOut.find("PASS"), std::string::npos);
 }
 
 TEST_F(PpdGeneratorTest, OffersOnlyWhatTheModelAllows) {
   WriteModel();
   const std::string strPpd = m_dir.File("TST1.ppd");
   RunResult run = Generate("TST1", strPpd);
-  ASSERT_EQ(run.nStatus, 0) << run.strErr;
-  EXPECT_NE(run.strErr.find("A5"), std::string::npos) << "the left-out size is named";
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
+  EXPECT_NE(run.sErr.find("A5"), std::string::npos) << "the left-out size is named";
   RunResult test = TestPpd(strPpd);
-  EXPECT_EQ(test.nStatus, 0) << test.strOut << test.strErr;
-  const std::string strText = ReadFileBytes(strPpd);
+  EXPECT_EQ(test.Status(), 0) << test.sOut << test.sErr;
+  const std::string strText = ReadFile(strPpd);
   for (const char* pszLine :
        {"*cupsFilter2: \"application/pdf application/vnd.cups-vx-pwg 0 " VX_FILTER_NAME "\"\n",
         "*cupsManualCopies: True\n",
@@ -113,10 +113,10 @@ TEST_F(PpdGeneratorTest, OffersOnlyWhatTheModelAllows) {
 TEST_F(PpdGeneratorTest, FailsWithoutTheModelsFiles) {
   const std::string strPpd = m_dir.File("none.ppd");
   RunResult run = Generate("TST1", strPpd);
-  EXPECT_EQ(run.nStatus, 1);
-  EXPECT_NE(run.strErr.find("vxTST1func"), std::string::npos) << run.strErr;
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_NE(run.sErr.find("vxTST1func"), std::string::npos) << run.sErr;
   EXPECT_NE(access(strPpd.c_str(), F_OK), 0);
-  EXPECT_EQ(Generate("../x", strPpd).nStatus, 2);
+  EXPECT_EQ(Generate("../x", strPpd).Status(), 2);
 }
 
 }  // namespace

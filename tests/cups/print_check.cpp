@@ -1,29 +1,18 @@
 #include "print_check.h"
 
-#include <fcntl.h>
-#include <ftw.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "child_process.h"
-#include "descriptor.h"
 
 namespace {
 
 constexpr char kUel[] = "\x1b%-12345X";
 constexpr size_t kUelLength = sizeof kUel - 1;
 constexpr size_t kCancelBytes = 5768;
-
-int RemoveEntry(const char* pszPath, const struct stat*, int, struct FTW*) {
-  std::remove(pszPath);
-  return 0;
-}
 
 // libcups reads the raster part of a job from memory.
 struct MemoryStream {
@@ -75,56 +64,19 @@ std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight
 
 }  // namespace
 
-TempDir::TempDir() {
-  char acTemplate[] = "/tmp/vxcups-test-XXXXXX";
-  if (mkdtemp(acTemplate) != nullptr) m_strPath = acTemplate;
-  chmod(m_strPath.c_str(), 0755);
-}
-
-TempDir::~TempDir() {
-  if (!m_strPath.empty()) nftw(m_strPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-std::vector<std::string> ListFiles(const std::string& strDirectory) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(strDirectory, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    names.push_back(std::filesystem::relative(it->path(), strDirectory).string());
-  }
-  return names;
-}
-
-std::string ReadFileBytes(const std::string& strPath) {
-  std::ifstream in(strPath, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFileBytes(const std::string& strPath, const std::string& strBytes) {
-  std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
-  out << strBytes;
-}
-
 RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
                      const std::vector<std::string>& added, const std::string& strStdin) {
-  TempDir outputs;
-  Descriptor input(open(strStdin.empty() ? "/dev/null" : strStdin.c_str(), O_RDONLY | O_CLOEXEC));
-  Descriptor out(open(outputs.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  Descriptor err(open(outputs.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  std::vector<std::string> removed;
-  for (const std::string& entry : added) removed.push_back(entry.substr(0, entry.find('=')));
-  RunResult result;
-  ChildProcess child;
-  if (!child.Start(strPath, argv, BuildEnvironment(removed, added), input.Get(), out.Get(),
-                   err.Get())) {
-    return result;
+  pwgtest::RunSpec spec;
+  spec.sExecPath = strPath;
+  spec.vArgs = argv;
+  for (const std::string& entry : added) {
+    const size_t nEqual = entry.find('=');
+    spec.vEnvSet.emplace_back(entry.substr(0, nEqual), entry.substr(nEqual + 1));
   }
-  result.nStatus = child.Wait();
-  result.strOut = ReadFileBytes(outputs.File("out"));
-  result.strErr = ReadFileBytes(outputs.File("err"));
-  return result;
+  spec.eInput = pwgtest::InputMode::kPath;
+  spec.sInputPath = strStdin;
+  spec.nTimeoutMs = 600000;
+  return pwgtest::RunProgram(spec);
 }
 
 ::testing::AssertionResult ReadPrintedJob(const std::string& strBytes, PrintedJob* pJob) {
@@ -162,7 +114,7 @@ std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument
        "-dFIXEDMEDIA", "-sOutputFile=" + pages.File("page-%03d.ppm"), strDocument},
       {});
   std::vector<std::vector<uint8_t>> result;
-  if (run.nStatus != 0) return result;
+  if (run.Status() != 0) return result;
   for (int n = 1;; ++n) {
     char acName[32];
     std::snprintf(acName, sizeof acName, "page-%03d.ppm", n);
@@ -219,7 +171,7 @@ void MakeTestPdf(const std::string& strPath, int nPages) {
                              {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
                               "-sPAPERSIZE=a4", "-sOutputFile=" + strPath, "-c", program.str()},
                              {});
-  ASSERT_EQ(run.nStatus, 0) << run.strErr;
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
 }
 
 void ExpectPages(const PrintedJob& job, const std::vector<std::vector<uint8_t>>& reference,

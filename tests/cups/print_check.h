@@ -1,4 +1,4 @@
-// Helpers of the CUPS tests: temporary directories, running programs,
+// Helpers of the CUPS tests: readable scratch directories, running programs,
 // reading a printed job back (PJL text, then the pages through libcups) and
 // ghostscript's own rendering of a document for comparison.
 #pragma once
@@ -10,31 +10,20 @@
 #include <string>
 #include <vector>
 
-// A directory under /tmp, removed with its contents at the end of the scope.
-class TempDir {
+#include "file_io.h"
+#include "process_runner.h"
+#include "temp_dir.h"
+
+using pwgtest::ListTree;
+using pwgtest::ReadFile;
+using pwgtest::RunResult;
+using pwgtest::WriteFile;
+
+// A scratch directory readable by all: cupsd runs filters and backends as an
+// unprivileged user.
+class TempDir : public pwgtest::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return m_strPath; }
-  std::string File(const std::string& strName) const { return m_strPath + "/" + strName; }
-
- private:
-  std::string m_strPath;
-};
-
-// Names of the entries of a directory (recursively, relative paths).
-std::vector<std::string> ListFiles(const std::string& strDirectory);
-
-std::string ReadFileBytes(const std::string& strPath);
-void WriteFileBytes(const std::string& strPath, const std::string& strBytes);
-
-// What a program run left: exit status and its two output streams.
-struct RunResult {
-  int nStatus = -1;
-  std::string strOut;
-  std::string strErr;
+  TempDir() : pwgtest::TempDir(0755) {}
 };
 
 // Runs strPath with argv (argv[0] included) and the filter's environment
