@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kPaperInfoHeaderWords = 4;
+constexpr int kMaxValues = 4;  // the most values an entry has (ImagingArea)
 
 // Splits "name: a b ..." (tabs or blanks) into the name and up to nCount
 // numbers. False for a line of another form.
@@ -20,57 +21,57 @@ bool ParseEntry(const std::string& strLine, std::string* pstrName, int* anValues
   return true;
 }
 
-bool ReadPaperInfo(const std::string& strPath, PaperCatalog* pCatalog) {
+// Reads the "name: v1 ... vn" entries (nCount values) of a paper file after
+// nHeaderWords words of header. The first entry of a name counts: fnStore
+// puts its values into the catalog entry and pbHas marks them as read. False
+// when the file cannot be opened.
+bool ReadEntries(const std::string& strPath, int nHeaderWords, int nCount, bool PaperEntry::*pbHas,
+                 void (*fnStore)(PaperEntry*, const int*), PaperCatalog* pCatalog) {
   std::ifstream stream(strPath);
   if (!stream) return false;
   std::string strWord;
-  for (int i = 0; i < kPaperInfoHeaderWords && stream >> strWord; ++i) {
+  for (int i = 0; i < nHeaderWords && stream >> strWord; ++i) {
   }
   std::string strLine;
   while (std::getline(stream, strLine)) {
     std::string strName;
-    int anValues[2];
-    if (!ParseEntry(strLine, &strName, anValues, 2)) continue;
+    int anValues[kMaxValues];
+    if (!ParseEntry(strLine, &strName, anValues, nCount)) continue;
     PaperEntry& entry = (*pCatalog)[strName];
-    if (entry.bHasPixels) continue;
-    entry.nPixelWidth = anValues[0];
-    entry.nPixelHeight = anValues[1];
-    entry.bHasPixels = true;
+    if (entry.*pbHas) continue;
+    fnStore(&entry, anValues);
+    entry.*pbHas = true;
   }
   return true;
+}
+
+bool ReadPaperInfo(const std::string& strPath, PaperCatalog* pCatalog) {
+  return ReadEntries(
+      strPath, kPaperInfoHeaderWords, 2, &PaperEntry::bHasPixels,
+      [](PaperEntry* pEntry, const int* anValues) {
+        pEntry->nPixelWidth = anValues[0];
+        pEntry->nPixelHeight = anValues[1];
+      },
+      pCatalog);
 }
 
 bool ReadDimensions(const std::string& strPath, PaperCatalog* pCatalog) {
-  std::ifstream stream(strPath);
-  if (!stream) return false;
-  std::string strLine;
-  while (std::getline(stream, strLine)) {
-    std::string strName;
-    int anValues[2];
-    if (!ParseEntry(strLine, &strName, anValues, 2)) continue;
-    PaperEntry& entry = (*pCatalog)[strName];
-    if (entry.bHasDimension) continue;
-    entry.nWidth = anValues[0];
-    entry.nHeight = anValues[1];
-    entry.bHasDimension = true;
-  }
-  return true;
+  return ReadEntries(
+      strPath, 0, 2, &PaperEntry::bHasDimension,
+      [](PaperEntry* pEntry, const int* anValues) {
+        pEntry->nWidth = anValues[0];
+        pEntry->nHeight = anValues[1];
+      },
+      pCatalog);
 }
 
 bool ReadAreas(const std::string& strPath, PaperCatalog* pCatalog) {
-  std::ifstream stream(strPath);
-  if (!stream) return false;
-  std::string strLine;
-  while (std::getline(stream, strLine)) {
-    std::string strName;
-    int anValues[4];
-    if (!ParseEntry(strLine, &strName, anValues, 4)) continue;
-    PaperEntry& entry = (*pCatalog)[strName];
-    if (entry.bHasArea) continue;
-    for (int i = 0; i < 4; ++i) entry.anArea[i] = anValues[i];
-    entry.bHasArea = true;
-  }
-  return true;
+  return ReadEntries(
+      strPath, 0, 4, &PaperEntry::bHasArea,
+      [](PaperEntry* pEntry, const int* anValues) {
+        for (int i = 0; i < 4; ++i) pEntry->anArea[i] = anValues[i];
+      },
+      pCatalog);
 }
 
 }  // namespace
