@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ghostscript.h"
+
 namespace {
 
 constexpr char kUel[] = "\x1b%-12345X";
@@ -108,11 +110,9 @@ std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument
                                                   int nHeight) {
   TempDir pages;
   const std::string strSize = "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight);
-  RunResult run = RunProgram(
-      GHOSTSCRIPT_PATH,
-      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r300", strSize,
-       "-dFIXEDMEDIA", "-sOutputFile=" + pages.File("page-%03d.ppm"), strDocument},
-      {});
+  RunResult run = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+      GHOSTSCRIPT_PATH, {"-sDEVICE=ppmraw", "-r300", strSize, "-dFIXEDMEDIA",
+                         "-sOutputFile=" + pages.File("page-%03d.ppm"), strDocument}));
   std::vector<std::vector<uint8_t>> result;
   if (run.Status() != 0) return result;
   for (int n = 1;; ++n) {
@@ -167,10 +167,9 @@ void MakeTestPdf(const std::string& strPath, int nPages) {
           << "  0.5 setgray 0 300 595 40 rectfill\n"
           << "  0 0 0.6 setrgbcolor 250 450 moveto 3 string cvs show showpage\n"
           << "} for\n";
-  RunResult run = RunProgram(GHOSTSCRIPT_PATH,
-                             {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                              "-sPAPERSIZE=a4", "-sOutputFile=" + strPath, "-c", program.str()},
-                             {});
+  RunResult run = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+      GHOSTSCRIPT_PATH,
+      {"-sDEVICE=pdfwrite", "-sPAPERSIZE=a4", "-sOutputFile=" + strPath, "-c", program.str()}));
   ASSERT_EQ(run.Status(), 0) << run.sErr;
 }
 

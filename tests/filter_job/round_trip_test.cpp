@@ -10,6 +10,7 @@
 
 #include "expected_job.h"
 #include "filter_runner.h"
+#include "ghostscript.h"
 
 namespace filter_test {
 namespace {
@@ -132,19 +133,10 @@ std::vector<uint8_t> Transform(const Image& stImage, bool bGrey, bool bReversed)
 
 std::vector<Image> RenderWithGhostscript(const TempDir& dir) {
   WriteFile(dir.File("pages.ps"), kPostScript);
-  pwgtest::RunSpec stGs;
-  stGs.sExecPath = GS_PATH;
-  stGs.vArgs = {"gs",
-                "-q",
-                "-dSAFER",
-                "-dBATCH",
-                "-dNOPAUSE",
-                "-sDEVICE=ppmraw",
-                "-r72",
-                "-g" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                "-sOutputFile=" + dir.File("pages.ppm"),
-                dir.File("pages.ps")};
-  stGs.nTimeoutMs = 600000;
+  const pwgtest::RunSpec stGs = pwgtest::GhostscriptRun(
+      GS_PATH,
+      {"-sDEVICE=ppmraw", "-r72", "-g" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
+       "-sOutputFile=" + dir.File("pages.ppm"), dir.File("pages.ps")});
   if (pwgtest::RunProgram(stGs).Status() != 0) return {};
   return ParsePpmPages(ReadFile(dir.File("pages.ppm")));
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "file_io.h"
+#include "ghostscript.h"
 #include "line_encoder.h"
 #include "output_fixture.h"
 #include "page_body.h"
@@ -211,19 +212,9 @@ TEST_F(PwgRoundTrip, GhostscriptPages) {
                      "0.5 setgray 200 600 150 40 rectfill\n"
                      "showpage\n");
   const std::string sPpm = m_dir.File("page.ppm");
-  pwgtest::RunSpec stGs;
-  stGs.sExecPath = GS_PROGRAM;
-  stGs.vArgs = {"gs",
-                "-q",
-                "-dSAFER",
-                "-dBATCH",
-                "-dNOPAUSE",
-                "-sDEVICE=ppmraw",
-                "-r72",
-                "-sPAPERSIZE=a4",
-                "-sOutputFile=" + sPpm,
-                sPostScript};
-  const pwgtest::RunResult stRun = pwgtest::RunProgram(stGs);
+  const pwgtest::RunResult stRun = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+      GS_PROGRAM,
+      {"-sDEVICE=ppmraw", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + sPpm, sPostScript}));
   ASSERT_EQ(stRun.Status(), 0) << stRun.sErr;
   Page page;
   ASSERT_TRUE(ReadPpm(sPpm, &page));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ghostscript.h"
 #include "test_support.h"
 
 namespace {
@@ -24,9 +25,9 @@ TEST(GhostscriptPage, PngPageHoldsTheRenderedPixels) {
   TempDir dir;
   // 3 x 5 inches at 300 dpi: the Vx3x5 paper of the sample model (900 x 1500).
   WriteFile(dir.File("page.ps"), kPostScript);
-  RunResult gs = RunProgram({GHOSTSCRIPT_PATH, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE",
-                             "-sDEVICE=ppmraw", "-r300", "-g900x1500",
-                             "-sOutputFile=" + dir.File("page.ppm"), dir.File("page.ps")});
+  RunResult gs = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+      GHOSTSCRIPT_PATH, {"-sDEVICE=ppmraw", "-r300", "-g900x1500",
+                         "-sOutputFile=" + dir.File("page.ppm"), dir.File("page.ps")}));
   ASSERT_EQ(gs.Status(), 0) << gs.sErr;
   std::string ppm = ReadFile(dir.File("page.ppm"));
   // The pixels are the last bytes of the file, after a header with a comment.
