@@ -1,14 +1,11 @@
 // The CUPS filter run as CUPS runs it, without a scheduler: arguments,
 // environment, exact pages, errors, cancelling and clean-up.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
-#include "child_process.h"
-#include "descriptor.h"
 #include "print_check.h"
 
 namespace {
@@ -32,6 +29,17 @@ class CupsFilterTest : public ::testing::Test {
                                      "Quarterly \"report\"", strCopies, strOptions};
     if (!strFile.empty()) argv.push_back(strFile);
     return RunProgram(FILTER_PATH, argv, Environment(), strStdin);
+  }
+
+  // The filter started with argv, its job going to the file strOut and
+  // PPD and TMPDIR taken from Environment() only.
+  pwgtest::RunSpec FilterToFile(const std::vector<std::string>& argv,
+                                const std::string& strOut) const {
+    pwgtest::RunSpec spec = ProgramRun(FILTER_PATH, argv, Environment());
+    spec.vEnvUnset = {"PPD", "TMPDIR"};
+    spec.eOutput = pwgtest::OutputMode::kFile;
+    spec.sOutputPath = strOut;
+    return spec;
   }
 
   TempDir m_dir;
@@ -132,19 +140,16 @@ TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
   const std::string strPdf = m_dir.File("long.pdf");
   MakeTestPdf(strPdf, 40);
   const std::string strOut = m_dir.File("job.bin");
-  Descriptor out(open(strOut.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  Descriptor err(open(m_dir.File("err").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  std::vector<std::string> env = Environment();
-  ChildProcess filter;
-  ASSERT_TRUE(filter.Start(FILTER_PATH,
-                           {"pdftovxpwg", "9", "bob", "Long", "3", "nocollate", strPdf},
-                           BuildEnvironment({"PPD", "TMPDIR"}, env), -1, out.Get(), err.Get()));
+  pwgtest::RunningProgram filter(
+      FilterToFile({"pdftovxpwg", "9", "bob", "Long", "3", "nocollate", strPdf}, strOut));
+  ASSERT_GT(filter.Pid(), 0);
   // Wait for the first page header to reach the output.
   for (int i = 0; i < 600 && ReadFile(strOut).find("PwgRaster") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  filter.Signal(SIGTERM);
-  EXPECT_EQ(filter.Wait(), 0) << ReadFile(m_dir.File("err"));
+  kill(filter.Pid(), SIGTERM);
+  const RunResult run = filter.Finish();
+  EXPECT_EQ(run.Status(), 0) << run.sErr;
   PrintedJob job;
   ASSERT_TRUE(ReadPrintedJob(ReadFile(strOut), &job));
   EXPECT_TRUE(job.bCancelled);
@@ -163,14 +168,12 @@ TEST_F(CupsFilterTest, TerminationEarlyInTheJob) {
   for (int nDelayMillis : {0, 100, 300, 600}) {
     SCOPED_TRACE(nDelayMillis);
     const std::string strOut = m_dir.File("job.bin");
-    Descriptor out(open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    ChildProcess filter;
-    ASSERT_TRUE(filter.Start(FILTER_PATH, {"pdftovxpwg", "9", "bob", "Short", "1", "", strPdf},
-                             BuildEnvironment({"PPD", "TMPDIR"}, Environment()), -1, out.Get(),
-                             -1));
+    pwgtest::RunningProgram filter(
+        FilterToFile({"pdftovxpwg", "9", "bob", "Short", "1", "", strPdf}, strOut));
+    ASSERT_GT(filter.Pid(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMillis));
-    filter.Signal(SIGTERM);
-    const int nStatus = filter.Wait();
+    kill(filter.Pid(), SIGTERM);
+    const int nStatus = filter.Finish().Status();
     EXPECT_TRUE(nStatus == 0 || nStatus == 128 + SIGTERM) << nStatus;
     const std::string strJob = ReadFile(strOut);
     if (!strJob.empty()) {

@@ -66,8 +66,8 @@ std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight
 
 }  // namespace
 
-RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
-                     const std::vector<std::string>& added, const std::string& strStdin) {
+pwgtest::RunSpec ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
+                            const std::vector<std::string>& added, const std::string& strStdin) {
   pwgtest::RunSpec spec;
   spec.sExecPath = strPath;
   spec.vArgs = argv;
@@ -78,7 +78,12 @@ RunResult RunProgram(const std::string& strPath, const std::vector<std::string>&
   spec.eInput = pwgtest::InputMode::kPath;
   spec.sInputPath = strStdin;
   spec.nTimeoutMs = 600000;
-  return pwgtest::RunProgram(spec);
+  return spec;
+}
+
+RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
+                     const std::vector<std::string>& added, const std::string& strStdin) {
+  return pwgtest::RunProgram(ProgramRun(strPath, argv, added, strStdin));
 }
 
 ::testing::AssertionResult ReadPrintedJob(const std::string& strBytes, PrintedJob* pJob) {

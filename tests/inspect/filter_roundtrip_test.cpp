@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -222,37 +221,28 @@ TEST_F(FilterRoundTrip, ATerminatedFilterLeavesACancelledJob) {
   std::vector<uint8_t> page1 = MakePage(kVx3x5, 9);
   std::string page2 = Ppm(kVx3x5, MakePage(kVx3x5, 10));
   std::vector<std::string> argv = FilterArgs(Settings({{"PageSize", "Vx3x5"}}));
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
   int anPipe[2];
-  ASSERT_EQ(pipe(anPipe), 0);
-  std::string jobPath = dir_.File("job.pjl");
-  pid_t nPid = fork();
-  if (nPid == 0) {
-    int nOut = open(jobPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int nErr = open("/dev/null", O_WRONLY);
-    dup2(anPipe[0], STDIN_FILENO);
-    dup2(nOut, STDOUT_FILENO);
-    dup2(nErr, STDERR_FILENO);
-    close(anPipe[0]);
-    close(anPipe[1]);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  ASSERT_GT(nPid, 0);
+  ASSERT_EQ(pipe2(anPipe, O_CLOEXEC), 0);
+  pwgtest::RunSpec spec;
+  spec.sExecPath = argv.at(0);
+  spec.vArgs = argv;
+  spec.eInput = pwgtest::InputMode::kDescriptor;
+  spec.nInputFd = anPipe[0];
+  spec.eOutput = pwgtest::OutputMode::kFile;
+  spec.sOutputPath = dir_.File("job.pjl");
+  pwgtest::RunningProgram filter(spec);
   close(anPipe[0]);
+  ASSERT_GT(filter.Pid(), 0);
   signal(SIGPIPE, SIG_IGN);
   // Page 1 whole and half of page 2: once these writes return, the pipe holds
   // at most its capacity, so the filter is reading page 2's pixels.
   bool bWritten = WriteAll(anPipe[1], Ppm(kVx3x5, page1) + page2.substr(0, page2.size() / 2));
-  kill(nPid, SIGTERM);
-  int nWait = 0;
-  waitpid(nPid, &nWait, 0);
+  kill(filter.Pid(), SIGTERM);
+  const RunResult filtered = filter.Finish();
   close(anPipe[1]);
   ASSERT_TRUE(bWritten);
-  ASSERT_TRUE(WIFEXITED(nWait));
-  EXPECT_EQ(WEXITSTATUS(nWait), 0);
+  ASSERT_TRUE(filtered.bExited);
+  EXPECT_EQ(filtered.nExitStatus, 0);
 
   RunResult result = Inspect();
   ASSERT_EQ(result.Status(), 0) << result.sErr;

@@ -173,7 +173,8 @@ bool DrainInto(int nFd, std::string* pOut) {
 // The parent's ends of the child's standard streams.
 struct RunningProgram::Channels {
   Pipe stIn, stOut, stErr;
-  Fd stInput;  // standard input when it is not a pipe
+  Fd stInput;       // standard input when it is not a pipe
+  Fd stOutputFile;  // standard output for OutputMode::kFile
 };
 
 RunningProgram::RunningProgram(RunSpec stSpec)
@@ -201,6 +202,15 @@ bool RunningProgram::Start() {
     m_sStartError = "runner: cannot create pipes";
     return false;
   }
+  bool bOutputFile = m_stSpec.eOutput == OutputMode::kFile;
+  if (bOutputFile) {
+    stCh.stOutputFile.Reset(
+        open(m_stSpec.sOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (stCh.stOutputFile.Get() < 0) {
+      m_sStartError = "runner: cannot open " + m_stSpec.sOutputPath;
+      return false;
+    }
+  }
   std::vector<std::string> vArgs = m_stSpec.vArgs;
   std::vector<std::string> vEnv = BuildEnvironment(m_stSpec);
   std::vector<char*> vArgv = PointerVector(vArgs);
@@ -212,14 +222,16 @@ bool RunningProgram::Start() {
   }
   if (m_nPid == 0) {
     RunChild(m_stSpec, bPipeInput ? stCh.stIn.stRead.Get() : stCh.stInput.Get(),
-             stCh.stOut.stWrite.Get(), stCh.stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
+             bOutputFile ? stCh.stOutputFile.Get() : stCh.stOut.stWrite.Get(),
+             stCh.stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
   }
   stCh.stIn.stRead.Reset();
   stCh.stInput.Reset();
+  stCh.stOutputFile.Reset();
   stCh.stOut.stWrite.Reset();
   stCh.stErr.stWrite.Reset();
   if (bPipeInput) fcntl(stCh.stIn.stWrite.Get(), F_SETFL, O_NONBLOCK);
-  if (m_stSpec.eOutput == OutputMode::kClosed ||
+  if (m_stSpec.eOutput == OutputMode::kClosed || bOutputFile ||
       (m_stSpec.eOutput == OutputMode::kReaderLeaves && m_stSpec.nReadLimit == 0))
     stCh.stOut.stRead.Reset();
   return true;

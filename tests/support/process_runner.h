@@ -1,6 +1,7 @@
 // Runs a program as a child process under controlled conditions: its
 // standard input fed from memory (at once or in slow pieces), a file or a
-// descriptor, its standard output and error captured or taken away, resource
+// descriptor, its standard output captured, sent to a file or taken away, its
+// standard error captured, resource
 // limits, umask and user, signal dispositions, a signal sent after a delay,
 // and a hard timeout.
 #pragma once
@@ -28,6 +29,7 @@ enum class OutputMode {
   kCapture,       // a pipe read by the parent until the child closes it
   kClosed,        // descriptor 1 closed before the program starts
   kReaderLeaves,  // a pipe whose reader closes it after nReadLimit bytes
+  kFile,          // the file sOutputPath (created or truncated), not captured
 };
 
 struct RunSpec {
@@ -43,6 +45,7 @@ struct RunSpec {
   int nTricklePauseUs = 2000;   // kTrickle: pause after each piece
   OutputMode eOutput = OutputMode::kCapture;
   size_t nReadLimit = 0;         // kReaderLeaves: bytes read before leaving
+  std::string sOutputPath;       // OutputMode::kFile: the file
   long nFileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, -1 = unchanged
   bool bIgnoreSigxfsz = false;   // SIGXFSZ ignored, so writes fail with EFBIG
   bool bIgnoreSigpipe = false;   // SIGPIPE ignored (else the default action)
