@@ -35,19 +35,19 @@ struct PrintSettings {
   int16_t nGreenKey;
   int16_t nBlueKey;
   int16_t nSaturation;
-  int16_t nDuplex;              // inner value of VXDuplex (2 = long edge)
-  int16_t nTonerSave;           // inner value of TonerSaveMode
-  int16_t nGray;                // inner value of VXGray
-  int16_t nReverse;             // inner value of VXReverse
-  int16_t nSkipBlank;           // inner value of VXSkipBlank
+  int16_t nDuplex;     // inner value of VXDuplex (2 = long edge)
+  int16_t nTonerSave;  // inner value of TonerSaveMode
+  int16_t nGray;       // inner value of VXGray
+  int16_t nReverse;    // inner value of VXReverse
+  int16_t nSkipBlank;  // inner value of VXSkipBlank
 };
 
 // The filter's job record, one per run, zero-filled before the command line
 // is parsed.
 struct JobSettings {
-  FILE* pInputFile;             // page image input
-  char* pszPaperInfoPath;       // -pi: path of the paperinfij2 file
-  char* pszRcPath;              // -rc: path of the settings file
+  FILE* pInputFile;        // page image input
+  char* pszPaperInfoPath;  // -pi: path of the paperinfij2 file
+  char* pszRcPath;         // -rc: path of the settings file
   PrintSettings stSettings;
 };
 

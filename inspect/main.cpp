@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "job_report.h"
 #include "job_bytes.h"
+#include "job_report.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <cstdio>
 
 // Sizes of the fixed fields and tables.
-inline constexpr int kParamCount = 22;          // parameters in the table
-inline constexpr int kMaxItems = 50;            // items per list parameter (anEnabled)
-inline constexpr int kMaxConstraints = 100;     // slots of the constraint list
-inline constexpr int kFixedConstraintCount = 2; // built-in constraint texts
-inline constexpr int kNameSize = 32;            // model and printer names (31 chars + NUL)
-inline constexpr int kLineSize = 1024;          // text line buffers (1023 chars + NUL)
+inline constexpr int kParamCount = 22;           // parameters in the table
+inline constexpr int kMaxItems = 50;             // items per list parameter (anEnabled)
+inline constexpr int kMaxConstraints = 100;      // slots of the constraint list
+inline constexpr int kFixedConstraintCount = 2;  // built-in constraint texts
+inline constexpr int kNameSize = 32;             // model and printer names (31 chars + NUL)
+inline constexpr int kLineSize = 1024;           // text line buffers (1023 chars + NUL)
 
 // Parameter indexes, in table order.
 enum ParamIndex : int {
@@ -59,28 +59,28 @@ inline constexpr int kOutOfRange = -3;
 
 // One print parameter.
 struct Param {
-  const char* pszName;                // key in the settings file and the function list
-  const char* pszOption;              // settings tool switch, or nullptr (Language)
-  int16_t nItemCount;                 // items of a list parameter; 0 for numeric ones
-  const char* const* ppszItemLabel;   // labels for people, or nullptr
-  const char* const* ppszItemValue;   // values for files and command lines, or nullptr
-  const int16_t* pnInnerValue;        // device codes, or nullptr
-  int16_t anEnabled[kMaxItems];       // 1 = may be chosen on the command line
-  int16_t nMax;                       // largest allowed number (numeric parameters)
-  int16_t nMin;                       // smallest allowed number (numeric parameters)
-  int16_t nValue;                     // current number (numeric parameters)
-  int16_t nIndex;                     // selected item (list parameters), -1 = none
+  const char* pszName;               // key in the settings file and the function list
+  const char* pszOption;             // settings tool switch, or nullptr (Language)
+  int16_t nItemCount;                // items of a list parameter; 0 for numeric ones
+  const char* const* ppszItemLabel;  // labels for people, or nullptr
+  const char* const* ppszItemValue;  // values for files and command lines, or nullptr
+  const int16_t* pnInnerValue;       // device codes, or nullptr
+  int16_t anEnabled[kMaxItems];      // 1 = may be chosen on the command line
+  int16_t nMax;                      // largest allowed number (numeric parameters)
+  int16_t nMin;                      // smallest allowed number (numeric parameters)
+  int16_t nValue;                    // current number (numeric parameters)
+  int16_t nIndex;                    // selected item (list parameters), -1 = none
 };
 
 // The settings table.
 struct RcInfo {
-  char szModelName[kNameSize];        // model name (settings tool only)
-  char szPrinterName[kNameSize];      // section name of the settings file
-  int32_t nParamCount;                // 22
-  Param* pParams;                     // the parameter array
-  int16_t nFixedConstraintCount;      // built-in constraint texts (2)
-  int16_t nConstraintCount;           // constraint texts in use
-  const char** ppszConstraints;       // kMaxConstraints slots; added ones are owned
+  char szModelName[kNameSize];    // model name (settings tool only)
+  char szPrinterName[kNameSize];  // section name of the settings file
+  int32_t nParamCount;            // 22
+  Param* pParams;                 // the parameter array
+  int16_t nFixedConstraintCount;  // built-in constraint texts (2)
+  int16_t nConstraintCount;       // constraint texts in use
+  const char** ppszConstraints;   // kMaxConstraints slots; added ones are owned
 };
 
 // ---- Program table -------------------------------------------------------
