@@ -1,9 +1,8 @@
 // Runs a program as a child process under controlled conditions: its
 // standard input fed from memory (at once or in slow pieces), a file or a
-// descriptor, its standard output captured, sent to a file or taken away, its
-// standard error captured, resource
-// limits, umask and user, signal dispositions, a signal sent after a delay,
-// and a hard timeout.
+// descriptor; its standard output captured, sent to a file or taken away; its
+// standard error captured; resource limits, umask and user, signal
+// dispositions, a signal sent after a delay, and a hard timeout.
 #pragma once
 
 #include <sys/types.h>
@@ -91,6 +90,7 @@ class RunningProgram {
 
  private:
   struct Channels;
+  // Starts the child; false (the reason kept for Finish) when it cannot.
   bool Start();
 
   RunSpec m_stSpec;
