@@ -33,13 +33,13 @@ class CupsFilterTest : public ::testing::Test {
 
   // The filter started with argv, its job going to the file strOut and
   // PPD and TMPDIR taken from Environment() only.
-  pwgtest::RunSpec FilterToFile(const std::vector<std::string>& argv,
-                                const std::string& strOut) const {
-    pwgtest::RunSpec spec = ProgramRun(FILTER_PATH, argv, Environment());
-    spec.vEnvUnset = {"PPD", "TMPDIR"};
-    spec.eOutput = pwgtest::OutputMode::kFile;
-    spec.sOutputPath = strOut;
-    return spec;
+  pwgtest::RunRequest FilterToFile(const std::vector<std::string>& argv,
+                                   const std::string& strOut) const {
+    pwgtest::RunRequest request = ProgramRun(FILTER_PATH, argv, Environment());
+    request.vEnvUnset = {"PPD", "TMPDIR"};
+    request.eOutput = pwgtest::OutputMode::kFile;
+    request.sOutputPath = strOut;
+    return request;
   }
 
   TempDir m_dir;

@@ -66,19 +66,19 @@ std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight
 
 }  // namespace
 
-pwgtest::RunSpec ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
-                            const std::vector<std::string>& added, const std::string& strStdin) {
-  pwgtest::RunSpec spec;
-  spec.sExecPath = strPath;
-  spec.vArgs = argv;
+pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
+                               const std::vector<std::string>& added, const std::string& strStdin) {
+  pwgtest::RunRequest request;
+  request.sExecPath = strPath;
+  request.vArgs = argv;
   for (const std::string& entry : added) {
     const size_t nEqual = entry.find('=');
-    spec.vEnvSet.emplace_back(entry.substr(0, nEqual), entry.substr(nEqual + 1));
+    request.vEnvSet.emplace_back(entry.substr(0, nEqual), entry.substr(nEqual + 1));
   }
-  spec.eInput = pwgtest::InputMode::kPath;
-  spec.sInputPath = strStdin;
-  spec.nTimeoutMs = 600000;
-  return spec;
+  request.eInput = pwgtest::InputMode::kPath;
+  request.sInputPath = strStdin;
+  request.nTimeoutMs = 600000;
+  return request;
 }
 
 RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,

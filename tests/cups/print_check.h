@@ -33,9 +33,9 @@ RunResult RunProgram(const std::string& strPath, const std::vector<std::string>&
                      const std::vector<std::string>& added, const std::string& strStdin = "");
 
 // The same run, described for the shared runner (to change before running).
-pwgtest::RunSpec ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
-                            const std::vector<std::string>& added,
-                            const std::string& strStdin = "");
+pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
+                               const std::vector<std::string>& added,
+                               const std::string& strStdin = "");
 
 // A page as the printer gets it: header and decoded pixel lines.
 struct PrintedPage {

@@ -8,39 +8,39 @@ namespace {
 
 // The run as the shared runner takes it: the filter's argument vector, and
 // PASSWORD, OWNER, TITLE and TMPDIR removed unless the options give them.
-pwgtest::RunSpec FilterSpec(const RunOptions& stOptions) {
-  pwgtest::RunSpec stSpec;
-  stSpec.sExecPath = PWGFILTER_PATH;
-  stSpec.vArgs = {PWGFILTER_PATH};
-  stSpec.vArgs.insert(stSpec.vArgs.end(), stOptions.vArgs.begin(), stOptions.vArgs.end());
-  stSpec.vEnvUnset = {"PASSWORD", "OWNER", "TITLE", "TMPDIR"};
+pwgtest::RunRequest FilterRequest(const RunOptions& stOptions) {
+  pwgtest::RunRequest stRequest;
+  stRequest.sExecPath = PWGFILTER_PATH;
+  stRequest.vArgs = {PWGFILTER_PATH};
+  stRequest.vArgs.insert(stRequest.vArgs.end(), stOptions.vArgs.begin(), stOptions.vArgs.end());
+  stRequest.vEnvUnset = {"PASSWORD", "OWNER", "TITLE", "TMPDIR"};
   for (const auto& [strName, optValue] : stOptions.vEnv) {
     // A later change of the same name wins.
-    std::erase(stSpec.vEnvUnset, strName);
-    std::erase_if(stSpec.vEnvSet, [&](const auto& stSet) { return stSet.first == strName; });
+    std::erase(stRequest.vEnvUnset, strName);
+    std::erase_if(stRequest.vEnvSet, [&](const auto& stSet) { return stSet.first == strName; });
     if (optValue) {
-      stSpec.vEnvSet.emplace_back(strName, *optValue);
+      stRequest.vEnvSet.emplace_back(strName, *optValue);
     } else {
-      stSpec.vEnvUnset.push_back(strName);
+      stRequest.vEnvUnset.push_back(strName);
     }
   }
   if (stOptions.nInputFd >= 0) {
-    stSpec.eInput = pwgtest::InputMode::kDescriptor;
-    stSpec.nInputFd = stOptions.nInputFd;
+    stRequest.eInput = pwgtest::InputMode::kDescriptor;
+    stRequest.nInputFd = stOptions.nInputFd;
   } else {
-    stSpec.sInput = stOptions.strInput;
+    stRequest.sInput = stOptions.strInput;
   }
-  stSpec.sWorkDir = stOptions.strWorkDir;
+  stRequest.sWorkDir = stOptions.strWorkDir;
   if (stOptions.nFileSizeLimit != RLIM_INFINITY) {
-    stSpec.nFileSizeLimit = static_cast<long>(stOptions.nFileSizeLimit);
-    stSpec.bIgnoreSigxfsz = true;
+    stRequest.nFileSizeLimit = static_cast<long>(stOptions.nFileSizeLimit);
+    stRequest.bIgnoreSigxfsz = true;
   }
-  return stSpec;
+  return stRequest;
 }
 
 }  // namespace
 
-FilterProcess::FilterProcess(const RunOptions& stOptions) : m_program(FilterSpec(stOptions)) {}
+FilterProcess::FilterProcess(const RunOptions& stOptions) : m_program(FilterRequest(stOptions)) {}
 
 RunResult RunFilter(const RunOptions& stOptions) {
   return FilterProcess(stOptions).Finish();

@@ -133,7 +133,7 @@ std::vector<uint8_t> Transform(const Image& stImage, bool bGrey, bool bReversed)
 
 std::vector<Image> RenderWithGhostscript(const TempDir& dir) {
   WriteFile(dir.File("pages.ps"), kPostScript);
-  const pwgtest::RunSpec stGs = pwgtest::GhostscriptRun(
+  const pwgtest::RunRequest stGs = pwgtest::GhostscriptRun(
       GS_PATH,
       {"-sDEVICE=ppmraw", "-r72", "-g" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
        "-sOutputFile=" + dir.File("pages.ppm"), dir.File("pages.ps")});

@@ -124,20 +124,20 @@ std::string Judge(const RunResult& stRun, Program eProgram, int nWidth, int nHei
 
 RunResult RunFor(Program eProgram, const TempDir& stRoot, const std::string& sModel,
                  const std::string& sInput) {
-  RunSpec stSpec;
+  RunRequest stRequest;
   if (eProgram == Program::kFilter) {
-    stSpec = FilterRun(sModel, sInput, stRoot.Path());
+    stRequest = FilterRun(sModel, sInput, stRoot.Path());
   } else {
-    stSpec.sExecPath = kParamsetProgram;
-    stSpec.vArgs = {"paramset_VX100", "-copies", "2"};
-    stSpec.sWorkDir = stRoot.Path();
+    stRequest.sExecPath = kParamsetProgram;
+    stRequest.vArgs = {"paramset_VX100", "-copies", "2"};
+    stRequest.sWorkDir = stRoot.Path();
   }
   const char* pszAsan = std::getenv("ASAN_OPTIONS");
-  stSpec.vEnvSet.push_back(
+  stRequest.vEnvSet.push_back(
       {"ASAN_OPTIONS", (pszAsan != nullptr && *pszAsan != '\0' ? std::string(pszAsan) + ":" : "") +
                            kAllocationCap});
-  stSpec.nTimeoutMs = 60000;
-  return RunProgram(stSpec);
+  stRequest.nTimeoutMs = 60000;
+  return RunProgram(stRequest);
 }
 
 TEST(BadFiles, EveryReadFileInEveryBadForm) {

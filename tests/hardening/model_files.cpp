@@ -42,22 +42,24 @@ std::string PpmPage(int nWidth, int nHeight, int nSeed) {
          PpmPixels(nWidth, nHeight, nSeed);
 }
 
-RunSpec FilterRun(const std::string& sModelDir, const std::string& sInput,
-                  const std::string& sSpoolDir) {
-  RunSpec stSpec;
-  stSpec.sExecPath = kFilterProgram;
-  stSpec.vArgs = {"pwgfilter", "-pi", sModelDir + "/paperinfij2", "-rc", sModelDir + "/vxVX100rc"};
-  stSpec.sInput = sInput;
-  stSpec.vEnvSet = {{"TMPDIR", sSpoolDir}};
-  stSpec.vEnvUnset = {"TITLE", "OWNER", "PASSWORD"};
-  return stSpec;
+RunRequest FilterRun(const std::string& sModelDir, const std::string& sInput,
+                     const std::string& sSpoolDir) {
+  RunRequest stRequest;
+  stRequest.sExecPath = kFilterProgram;
+  stRequest.vArgs = {"pwgfilter", "-pi", sModelDir + "/paperinfij2", "-rc",
+                     sModelDir + "/vxVX100rc"};
+  stRequest.sInput = sInput;
+  stRequest.vEnvSet = {{"TMPDIR", sSpoolDir}};
+  stRequest.vEnvUnset = {"TITLE", "OWNER", "PASSWORD"};
+  return stRequest;
 }
 
-void AddFaultShim(RunSpec* pSpec, const std::vector<std::pair<std::string, std::string>>& vFaults) {
+void AddFaultShim(RunRequest* pRequest,
+                  const std::vector<std::pair<std::string, std::string>>& vFaults) {
   const char* pszAsan = std::getenv("ASAN_OPTIONS");
   std::string sAsan = pszAsan != nullptr && *pszAsan != '\0' ? std::string(pszAsan) + ":" : "";
-  pSpec->vEnvSet.push_back({"ASAN_OPTIONS", sAsan + "verify_asan_link_order=0"});
-  pSpec->vEnvSet.push_back({"LD_PRELOAD", kFaultShim});
+  pRequest->vEnvSet.push_back({"ASAN_OPTIONS", sAsan + "verify_asan_link_order=0"});
+  pRequest->vEnvSet.push_back({"LD_PRELOAD", kFaultShim});
   for (auto stFault : vFaults) {
     // The shim compares with the paths the kernel reports: no links in them.
     if (stFault.first.ends_with("_DIR")) {
@@ -65,7 +67,7 @@ void AddFaultShim(RunSpec* pSpec, const std::vector<std::pair<std::string, std::
       std::string sCanonical = std::filesystem::weakly_canonical(stFault.second, stError).string();
       if (!stError) stFault.second = sCanonical;
     }
-    pSpec->vEnvSet.push_back(stFault);
+    pRequest->vEnvSet.push_back(stFault);
   }
 }
 

@@ -18,8 +18,8 @@ using pwgtest::ListDir;
 using pwgtest::OutputMode;
 using pwgtest::ReadFile;
 using pwgtest::RunProgram;
+using pwgtest::RunRequest;
 using pwgtest::RunResult;
-using pwgtest::RunSpec;
 using pwgtest::TempDir;
 using pwgtest::WriteFile;
 
@@ -43,14 +43,15 @@ std::string PpmPage(int nWidth, int nHeight, int nSeed);
 // The pixel bytes of PpmPage without its header.
 std::string PpmPixels(int nWidth, int nHeight, int nSeed);
 
-// A RunSpec for pwgfilter on the model in sModelDir with sInput as its page
+// A RunRequest for pwgfilter on the model in sModelDir with sInput as its page
 // stream, the spool directory sSpoolDir and no PJL environment values.
-RunSpec FilterRun(const std::string& sModelDir, const std::string& sInput,
-                  const std::string& sSpoolDir);
+RunRequest FilterRun(const std::string& sModelDir, const std::string& sInput,
+                     const std::string& sSpoolDir);
 
 // Adds the fault shim to a run (the sanitizer runtime is told not to insist on
 // coming first) with the given FAULT_* settings.
-void AddFaultShim(RunSpec* pSpec, const std::vector<std::pair<std::string, std::string>>& vFaults);
+void AddFaultShim(RunRequest* pRequest,
+                  const std::vector<std::pair<std::string, std::string>>& vFaults);
 
 // True when a tmpfs of nBytes can be mounted at sDir (root with mount rights);
 // the mount is made and must be undone with UnmountTmpfs.

@@ -18,12 +18,12 @@ namespace {
 constexpr char kRcPath[] = "./VX100/inf/vxVX100rc";
 const std::string kOldExtra = "# a comment that only the old file has\n";
 
-RunSpec ToolRun(const TempDir& stRoot) {
-  RunSpec stSpec;
-  stSpec.sExecPath = kParamsetProgram;
-  stSpec.vArgs = {"paramset_VX100", "-copies", "5", "-md", "Glossy"};
-  stSpec.sWorkDir = stRoot.Path();
-  return stSpec;
+RunRequest ToolRun(const TempDir& stRoot) {
+  RunRequest stRequest;
+  stRequest.sExecPath = kParamsetProgram;
+  stRequest.vArgs = {"paramset_VX100", "-copies", "5", "-md", "Glossy"};
+  stRequest.sWorkDir = stRoot.Path();
+  return stRequest;
 }
 
 // The settings file the tool writes for ToolRun, from an undisturbed run.
@@ -60,10 +60,10 @@ TEST(SettingsRewriteFaults, KilledAtRandomMomentsLeavesOldOrNewFile) {
   const std::set<std::string> vOriginal = Names(sDir);
 
   // Every file operation crawls, so that the kills spread over the rewrite.
-  RunSpec stSpec = ToolRun(stRoot);
-  AddFaultShim(&stSpec, {{"FAULT_DELAY_US", "3000"}});
+  RunRequest stRequest = ToolRun(stRoot);
+  AddFaultShim(&stRequest, {{"FAULT_DELAY_US", "3000"}});
   auto tStart = std::chrono::steady_clock::now();
-  RunResult stTimed = RunProgram(stSpec);
+  RunResult stTimed = RunProgram(stRequest);
   auto nDurationUs = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::steady_clock::now() - tStart)
                          .count();
@@ -74,10 +74,10 @@ TEST(SettingsRewriteFaults, KilledAtRandomMomentsLeavesOldOrNewFile) {
   std::uniform_int_distribution<int64_t> stDelay(0, nDurationUs);
   int nOld = 0, nNew = 0, nLeftovers = 0;
   for (int i = 0; i < 30; ++i) {
-    stSpec.nSignal = SIGKILL;
-    stSpec.nSignalDelayUs = static_cast<int>(stDelay(stRandom));
-    SCOPED_TRACE("SIGKILL after " + std::to_string(stSpec.nSignalDelayUs) + " us");
-    RunResult stRun = RunProgram(stSpec);
+    stRequest.nSignal = SIGKILL;
+    stRequest.nSignalDelayUs = static_cast<int>(stDelay(stRandom));
+    SCOPED_TRACE("SIGKILL after " + std::to_string(stRequest.nSignalDelayUs) + " us");
+    RunResult stRun = RunProgram(stRequest);
     ASSERT_FALSE(stRun.bTimedOut);
     std::string sNow;
     ASSERT_TRUE(ReadFile(sDir + "/vxVX100rc", &sNow)) << "the settings file is gone";
@@ -93,24 +93,24 @@ TEST(SettingsRewriteFaults, KilledAtRandomMomentsLeavesOldOrNewFile) {
 
 struct DiskFault {
   const char* pszName;
-  void (*pfnSetUp)(const std::string& sDir, RunSpec* pSpec);
+  void (*pfnSetUp)(const std::string& sDir, RunRequest* pRequest);
 };
 
 constexpr DiskFault kDiskFaults[] = {
     {"file size limit of 64 bytes (EFBIG)",
-     [](const std::string&, RunSpec* pSpec) {
-       pSpec->nFileSizeLimit = 64;
-       pSpec->bIgnoreSigxfsz = true;
+     [](const std::string&, RunRequest* pRequest) {
+       pRequest->nFileSizeLimit = 64;
+       pRequest->bIgnoreSigxfsz = true;
      }},
     {"every write fails with ENOSPC",
-     [](const std::string& sDir, RunSpec* pSpec) {
-       AddFaultShim(pSpec, {{"FAULT_WRITE_DIR", std::filesystem::absolute(sDir).string()}});
+     [](const std::string& sDir, RunRequest* pRequest) {
+       AddFaultShim(pRequest, {{"FAULT_WRITE_DIR", std::filesystem::absolute(sDir).string()}});
      }},
     {"the data is written but fsync fails with EIO",
-     [](const std::string& sDir, RunSpec* pSpec) {
-       AddFaultShim(pSpec, {{"FAULT_WRITE_DIR", std::filesystem::absolute(sDir).string()},
-                            {"FAULT_WRITE_AFTER", "1"},
-                            {"FAULT_ERRNO", "5"}});
+     [](const std::string& sDir, RunRequest* pRequest) {
+       AddFaultShim(pRequest, {{"FAULT_WRITE_DIR", std::filesystem::absolute(sDir).string()},
+                               {"FAULT_WRITE_AFTER", "1"},
+                               {"FAULT_ERRNO", "5"}});
      }},
 };
 
@@ -135,9 +135,9 @@ TEST(SettingsRewriteFaults, FullDiskKeepsOldFile) {
     std::string sOld;
     ReadFile(sDir + "/vxVX100rc", &sOld);
     const std::set<std::string> vOriginal = Names(sDir);
-    RunSpec stSpec = ToolRun(stRoot);
-    stFault.pfnSetUp(sDir, &stSpec);
-    ExpectRefusedAndUnchanged(RunProgram(stSpec), sDir, sOld, vOriginal);
+    RunRequest stRequest = ToolRun(stRoot);
+    stFault.pfnSetUp(sDir, &stRequest);
+    ExpectRefusedAndUnchanged(RunProgram(stRequest), sDir, sOld, vOriginal);
   }
 }
 

@@ -52,12 +52,12 @@ void RunAtRandomMoments(InputMode eInput, unsigned nSeed, bool bMustCancel) {
   std::string sInput;
   for (int p = 0; p < kPages; ++p) sInput += PpmPage(kWidth, kHeight, p + 1);
 
-  RunSpec stSpec = FilterRun(sModel, sInput, sSpool);
-  stSpec.eInput = eInput;
-  stSpec.nTrickleChunk = 4096;
-  stSpec.nTricklePauseUs = 4000;
+  RunRequest stRequest = FilterRun(sModel, sInput, sSpool);
+  stRequest.eInput = eInput;
+  stRequest.nTrickleChunk = 4096;
+  stRequest.nTricklePauseUs = 4000;
   auto tStart = std::chrono::steady_clock::now();
-  RunResult stReference = RunProgram(stSpec);
+  RunResult stReference = RunProgram(stRequest);
   auto nDurationUs = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::steady_clock::now() - tStart)
                          .count();
@@ -74,16 +74,16 @@ void RunAtRandomMoments(InputMode eInput, unsigned nSeed, bool bMustCancel) {
   int anEndings[3] = {0, 0, 0};
   int nAfterExit = 0;
   for (int i = 0; i < kRunsPerMode; ++i) {
-    stSpec.nSignal = SIGTERM;
+    stRequest.nSignal = SIGTERM;
     const bool bByOutput = i % 2 == 1;
-    stSpec.nSignalAfterOutput = bByOutput ? stOutput(stRandom) : -1;
-    stSpec.nSignalDelayUs =
+    stRequest.nSignalAfterOutput = bByOutput ? stOutput(stRandom) : -1;
+    stRequest.nSignalDelayUs =
         static_cast<int>(bByOutput ? stShortDelay(stRandom) : stDelay(stRandom));
-    SCOPED_TRACE("SIGTERM " + std::to_string(stSpec.nSignalDelayUs) + " us after " +
-                 (bByOutput ? std::to_string(stSpec.nSignalAfterOutput) + " output bytes"
+    SCOPED_TRACE("SIGTERM " + std::to_string(stRequest.nSignalDelayUs) + " us after " +
+                 (bByOutput ? std::to_string(stRequest.nSignalAfterOutput) + " output bytes"
                             : std::string("the start")) +
                  " (seed " + std::to_string(nSeed) + ")");
-    RunResult stRun = RunProgram(stSpec);
+    RunResult stRun = RunProgram(stRequest);
     ASSERT_FALSE(stRun.bTimedOut);
     EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
     ++anEndings[static_cast<int>(Classify(stRun, stReference.sOut))];

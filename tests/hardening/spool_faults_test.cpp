@@ -63,69 +63,69 @@ struct SpoolFault {
   const char* pszName;
   // Points the run at a failing spool directory; returns the directory
   // whose contents must be unchanged (empty) afterwards.
-  std::function<std::string(const TempDir&, RunSpec*)> fnSetUp;
+  std::function<std::string(const TempDir&, RunRequest*)> fnSetUp;
   std::vector<int> vCopies;  // page copies the job must hold
   const char* pszMessage;
   size_t nMessages;
 };
 
-std::string UseSpool(const TempDir& stRoot, RunSpec* pSpec) {
+std::string UseSpool(const TempDir& stRoot, RunRequest* pRequest) {
   std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
-  pSpec->vEnvSet = {{"TMPDIR", sSpool}};
+  pRequest->vEnvSet = {{"TMPDIR", sSpool}};
   return sSpool;
 }
 
 const std::vector<SpoolFault>& Faults() {
   static const std::vector<SpoolFault> kFaults = {
       {"TMPDIR names a regular file",
-       [](const TempDir& stRoot, RunSpec* pSpec) {
+       [](const TempDir& stRoot, RunRequest* pRequest) {
          WriteFile(stRoot.File("plainfile"), "x");
-         pSpec->vEnvSet = {{"TMPDIR", stRoot.File("plainfile")}};
+         pRequest->vEnvSet = {{"TMPDIR", stRoot.File("plainfile")}};
          return std::string();
        },
        {1, 1, 1},
        kCreateFailed,
        3},
       {"TMPDIR names a missing directory",
-       [](const TempDir& stRoot, RunSpec* pSpec) {
-         pSpec->vEnvSet = {{"TMPDIR", stRoot.File("missing/dir")}};
+       [](const TempDir& stRoot, RunRequest* pRequest) {
+         pRequest->vEnvSet = {{"TMPDIR", stRoot.File("missing/dir")}};
          return std::string();
        },
        {1, 1, 1},
        kCreateFailed,
        3},
       {"file size limit below one page (full disk, EFBIG)",
-       [](const TempDir& stRoot, RunSpec* pSpec) {
-         pSpec->nFileSizeLimit = 1000;
-         pSpec->bIgnoreSigxfsz = true;
-         return UseSpool(stRoot, pSpec);
+       [](const TempDir& stRoot, RunRequest* pRequest) {
+         pRequest->nFileSizeLimit = 1000;
+         pRequest->bIgnoreSigxfsz = true;
+         return UseSpool(stRoot, pRequest);
        },
        {1, 1, 1},
        kWriteFailed,
        3},
       {"every spool write fails with ENOSPC",
-       [](const TempDir& stRoot, RunSpec* pSpec) {
-         std::string sSpool = UseSpool(stRoot, pSpec);
-         AddFaultShim(pSpec, {{"FAULT_WRITE_DIR", sSpool}});
+       [](const TempDir& stRoot, RunRequest* pRequest) {
+         std::string sSpool = UseSpool(stRoot, pRequest);
+         AddFaultShim(pRequest, {{"FAULT_WRITE_DIR", sSpool}});
          return sSpool;
        },
        {1, 1, 1},
        kWriteFailed,
        3},
       {"the disk fills after the first page",
-       [](const TempDir& stRoot, RunSpec* pSpec) {
-         std::string sSpool = UseSpool(stRoot, pSpec);
-         AddFaultShim(pSpec, {{"FAULT_WRITE_DIR", sSpool}, {"FAULT_WRITE_AFTER", "1"}});
+       [](const TempDir& stRoot, RunRequest* pRequest) {
+         std::string sSpool = UseSpool(stRoot, pRequest);
+         AddFaultShim(pRequest, {{"FAULT_WRITE_DIR", sSpool}, {"FAULT_WRITE_AFTER", "1"}});
          return sSpool;
        },
        {3, 1, 1},
        kWriteFailed,
        2},
       {"spool reads fail with EIO",
-       [](const TempDir& stRoot, RunSpec* pSpec) {
-         std::string sSpool = UseSpool(stRoot, pSpec);
-         AddFaultShim(pSpec, {{"FAULT_READ_DIR", sSpool}});
+       [](const TempDir& stRoot, RunRequest* pRequest) {
+         std::string sSpool = UseSpool(stRoot, pRequest);
+         AddFaultShim(pRequest, {{"FAULT_READ_DIR", sSpool}});
          return sSpool;
        },
        {1},
@@ -140,10 +140,10 @@ TEST(SpoolFaults, JobGoesOnAndNothingIsLeftBehind) {
     SCOPED_TRACE(stFault.pszName);
     TempDir stRoot;
     std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
-    RunSpec stSpec = FilterRun(sModel, ThreePages(), "");
-    std::string sWatched = stFault.fnSetUp(stRoot, &stSpec);
-    stSpec.vEnvUnset = {"TITLE", "OWNER", "PASSWORD"};
-    RunResult stRun = RunProgram(stSpec);
+    RunRequest stRequest = FilterRun(sModel, ThreePages(), "");
+    std::string sWatched = stFault.fnSetUp(stRoot, &stRequest);
+    stRequest.vEnvUnset = {"TITLE", "OWNER", "PASSWORD"};
+    RunResult stRun = RunProgram(stRequest);
     ExpectPages(stRun, stFault.vCopies);
     EXPECT_EQ(CountOf(stRun.sErr, stFault.pszMessage), stFault.nMessages) << stRun.sErr;
     if (!sWatched.empty()) {
@@ -175,12 +175,12 @@ TEST(SpoolFaults, KilledFilterLeavesNoSpoolFile) {
   std::filesystem::create_directory(sSpool);
   std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
   for (long nAfter : {1L, 20000L, 40000L}) {
-    RunSpec stSpec = FilterRun(sModel, ThreePages(), sSpool);
-    stSpec.eInput = InputMode::kTrickle;
-    stSpec.nTrickleChunk = 2048;
-    stSpec.nSignal = SIGKILL;
-    stSpec.nSignalAfterOutput = nAfter;
-    RunResult stRun = RunProgram(stSpec);
+    RunRequest stRequest = FilterRun(sModel, ThreePages(), sSpool);
+    stRequest.eInput = InputMode::kTrickle;
+    stRequest.nTrickleChunk = 2048;
+    stRequest.nSignal = SIGKILL;
+    stRequest.nSignalAfterOutput = nAfter;
+    RunResult stRun = RunProgram(stRequest);
     EXPECT_EQ(DescribeEnd(stRun), "signal 9") << "after " << nAfter << " bytes";
     EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left after " << nAfter << " bytes";
   }

@@ -3,13 +3,13 @@
 #include <png.h>
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath) {
-  pwgtest::RunSpec spec;
-  spec.sExecPath = argv.at(0);
-  spec.vArgs = argv;
-  spec.eInput = pwgtest::InputMode::kPath;
-  spec.sInputPath = stdinPath;
-  spec.nTimeoutMs = 600000;
-  return pwgtest::RunProgram(spec);
+  pwgtest::RunRequest request;
+  request.sExecPath = argv.at(0);
+  request.vArgs = argv;
+  request.eInput = pwgtest::InputMode::kPath;
+  request.sInputPath = stdinPath;
+  request.nTimeoutMs = 600000;
+  return pwgtest::RunProgram(request);
 }
 
 bool ReadPng(const std::string& path, PngImage* pImage) {

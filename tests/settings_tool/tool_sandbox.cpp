@@ -6,17 +6,17 @@ namespace fs = std::filesystem;
 
 RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
                      const std::string& strDir, const RunOptions& stOptions) {
-  pwgtest::RunSpec stSpec;
-  stSpec.sExecPath = strProgram;
-  stSpec.vArgs = vArgs;
-  stSpec.eInput = pwgtest::InputMode::kPath;  // /dev/null
-  stSpec.sWorkDir = strDir;
-  stSpec.nUmask = static_cast<int>(stOptions.nUmask);
-  stSpec.bUnprivileged = stOptions.bUnprivileged;
-  stSpec.nFileSizeLimit = stOptions.nFileSizeLimit;
-  stSpec.bIgnoreSigxfsz = stOptions.nFileSizeLimit >= 0;
-  stSpec.nTimeoutMs = 600000;
-  return pwgtest::RunProgram(stSpec);
+  pwgtest::RunRequest stRequest;
+  stRequest.sExecPath = strProgram;
+  stRequest.vArgs = vArgs;
+  stRequest.eInput = pwgtest::InputMode::kPath;  // /dev/null
+  stRequest.sWorkDir = strDir;
+  stRequest.nUmask = static_cast<int>(stOptions.nUmask);
+  stRequest.bUnprivileged = stOptions.bUnprivileged;
+  stRequest.nFileSizeLimit = stOptions.nFileSizeLimit;
+  stRequest.bIgnoreSigxfsz = stOptions.nFileSizeLimit >= 0;
+  stRequest.nTimeoutMs = 600000;
+  return pwgtest::RunProgram(stRequest);
 }
 
 std::string ReadFile(const std::string& strPath) {

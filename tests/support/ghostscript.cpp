@@ -2,14 +2,14 @@
 
 namespace pwgtest {
 
-RunSpec GhostscriptRun(const std::string& sProgram, const std::vector<std::string>& vArgs) {
-  RunSpec stSpec;
-  stSpec.sExecPath = sProgram;
-  stSpec.vArgs = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"};
-  stSpec.vArgs.insert(stSpec.vArgs.end(), vArgs.begin(), vArgs.end());
-  stSpec.eInput = InputMode::kPath;
-  stSpec.nTimeoutMs = 600000;
-  return stSpec;
+RunRequest GhostscriptRun(const std::string& sProgram, const std::vector<std::string>& vArgs) {
+  RunRequest stRequest;
+  stRequest.sExecPath = sProgram;
+  stRequest.vArgs = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"};
+  stRequest.vArgs.insert(stRequest.vArgs.end(), vArgs.begin(), vArgs.end());
+  stRequest.eInput = InputMode::kPath;
+  stRequest.nTimeoutMs = 600000;
+  return stRequest;
 }
 
 }  // namespace pwgtest

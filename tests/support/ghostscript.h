@@ -11,6 +11,6 @@ namespace pwgtest {
 // A run of the ghostscript program sProgram, quiet, safe and in batch mode
 // ("-q -dSAFER -dBATCH -dNOPAUSE"), with vArgs (device, options, files)
 // after those; standard input is /dev/null.
-RunSpec GhostscriptRun(const std::string& sProgram, const std::vector<std::string>& vArgs);
+RunRequest GhostscriptRun(const std::string& sProgram, const std::vector<std::string>& vArgs);
 
 }  // namespace pwgtest

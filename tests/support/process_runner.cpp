@@ -64,20 +64,20 @@ int64_t NowUs() {
   return int64_t{stNow.tv_sec} * 1000000 + stNow.tv_nsec / 1000;
 }
 
-std::vector<std::string> BuildEnvironment(const RunSpec& stSpec) {
+std::vector<std::string> BuildEnvironment(const RunRequest& stRequest) {
   std::vector<std::string> vEnv;
   auto fnOverridden = [&](const std::string& sEntry) {
     std::string sName = sEntry.substr(0, sEntry.find('='));
-    if (std::find(stSpec.vEnvUnset.begin(), stSpec.vEnvUnset.end(), sName) !=
-        stSpec.vEnvUnset.end())
+    if (std::find(stRequest.vEnvUnset.begin(), stRequest.vEnvUnset.end(), sName) !=
+        stRequest.vEnvUnset.end())
       return true;
-    return std::any_of(stSpec.vEnvSet.begin(), stSpec.vEnvSet.end(),
+    return std::any_of(stRequest.vEnvSet.begin(), stRequest.vEnvSet.end(),
                        [&](const auto& stPair) { return stPair.first == sName; });
   };
   for (char** pp = environ; *pp != nullptr; ++pp) {
     if (!fnOverridden(*pp)) vEnv.emplace_back(*pp);
   }
-  for (const auto& [sName, sValue] : stSpec.vEnvSet) vEnv.push_back(sName + "=" + sValue);
+  for (const auto& [sName, sValue] : stRequest.vEnvSet) vEnv.push_back(sName + "=" + sValue);
   return vEnv;
 }
 
@@ -107,50 +107,50 @@ bool IsPipeInput(InputMode eInput) {
 }
 
 // The descriptor the child reads as standard input when it is not a pipe.
-int OpenInput(const RunSpec& stSpec) {
-  switch (stSpec.eInput) {
+int OpenInput(const RunRequest& stRequest) {
+  switch (stRequest.eInput) {
     case InputMode::kFile:
-      return MakeInputFile(stSpec.sInput);
+      return MakeInputFile(stRequest.sInput);
     case InputMode::kPath:
-      return open(stSpec.sInputPath.empty() ? "/dev/null" : stSpec.sInputPath.c_str(),
+      return open(stRequest.sInputPath.empty() ? "/dev/null" : stRequest.sInputPath.c_str(),
                   O_RDONLY | O_CLOEXEC);
     case InputMode::kDescriptor:
-      return fcntl(stSpec.nInputFd, F_DUPFD_CLOEXEC, 3);
+      return fcntl(stRequest.nInputFd, F_DUPFD_CLOEXEC, 3);
     default:
       return -1;
   }
 }
 
 // Limits, mask and user of the child; false when one cannot be applied.
-bool Restrict(const RunSpec& stSpec) {
-  if (stSpec.nFileSizeLimit >= 0) {
-    rlimit stLimit{static_cast<rlim_t>(stSpec.nFileSizeLimit),
-                   static_cast<rlim_t>(stSpec.nFileSizeLimit)};
+bool Restrict(const RunRequest& stRequest) {
+  if (stRequest.nFileSizeLimit >= 0) {
+    rlimit stLimit{static_cast<rlim_t>(stRequest.nFileSizeLimit),
+                   static_cast<rlim_t>(stRequest.nFileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &stLimit) != 0) return false;
   }
-  if (!stSpec.sWorkDir.empty() && chdir(stSpec.sWorkDir.c_str()) != 0) return false;
-  if (stSpec.nUmask >= 0) umask(static_cast<mode_t>(stSpec.nUmask));
-  if (stSpec.bUnprivileged && geteuid() == 0) {
+  if (!stRequest.sWorkDir.empty() && chdir(stRequest.sWorkDir.c_str()) != 0) return false;
+  if (stRequest.nUmask >= 0) umask(static_cast<mode_t>(stRequest.nUmask));
+  if (stRequest.bUnprivileged && geteuid() == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return false;
   }
   return true;
 }
 
 // Everything the child does between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(const RunSpec& stSpec, int nIn, int nOut, int nErr, char** ppArgv,
+[[noreturn]] void RunChild(const RunRequest& stRequest, int nIn, int nOut, int nErr, char** ppArgv,
                            char** ppEnv) {
   if (nIn >= 0) dup2(nIn, 0);
-  if (stSpec.eOutput == OutputMode::kClosed) {
+  if (stRequest.eOutput == OutputMode::kClosed) {
     close(1);
   } else {
     dup2(nOut, 1);
   }
   dup2(nErr, 2);
-  signal(SIGPIPE, stSpec.bIgnoreSigpipe ? SIG_IGN : SIG_DFL);
+  signal(SIGPIPE, stRequest.bIgnoreSigpipe ? SIG_IGN : SIG_DFL);
   signal(SIGTERM, SIG_DFL);
-  signal(SIGXFSZ, stSpec.bIgnoreSigxfsz ? SIG_IGN : SIG_DFL);
-  if (!Restrict(stSpec)) _exit(126);
-  execve(stSpec.sExecPath.c_str(), ppArgv, ppEnv);
+  signal(SIGXFSZ, stRequest.bIgnoreSigxfsz ? SIG_IGN : SIG_DFL);
+  if (!Restrict(stRequest)) _exit(126);
+  execve(stRequest.sExecPath.c_str(), ppArgv, ppEnv);
   static const char kMsg[] = "runner: exec failed\n";
   ssize_t nIgnored = write(2, kMsg, sizeof kMsg - 1);
   (void)nIgnored;
@@ -177,8 +177,8 @@ struct RunningProgram::Channels {
   Fd stOutputFile;  // standard output for OutputMode::kFile
 };
 
-RunningProgram::RunningProgram(RunSpec stSpec)
-    : m_stSpec(std::move(stSpec)), m_pChannels(std::make_unique<Channels>()) {
+RunningProgram::RunningProgram(RunRequest stRequest)
+    : m_stRequest(std::move(stRequest)), m_pChannels(std::make_unique<Channels>()) {
   signal(SIGPIPE, SIG_IGN);  // the runner itself must survive a child that stops reading
   Start();
 }
@@ -192,9 +192,9 @@ RunningProgram::~RunningProgram() {
 
 bool RunningProgram::Start() {
   Channels& stCh = *m_pChannels;
-  bool bPipeInput = IsPipeInput(m_stSpec.eInput);
+  bool bPipeInput = IsPipeInput(m_stRequest.eInput);
   if (bPipeInput ? !stCh.stIn.Open()
-                 : (stCh.stInput.Reset(OpenInput(m_stSpec)), stCh.stInput.Get() < 0)) {
+                 : (stCh.stInput.Reset(OpenInput(m_stRequest)), stCh.stInput.Get() < 0)) {
     m_sStartError = "runner: cannot prepare standard input";
     return false;
   }
@@ -202,17 +202,17 @@ bool RunningProgram::Start() {
     m_sStartError = "runner: cannot create pipes";
     return false;
   }
-  bool bOutputFile = m_stSpec.eOutput == OutputMode::kFile;
+  bool bOutputFile = m_stRequest.eOutput == OutputMode::kFile;
   if (bOutputFile) {
     stCh.stOutputFile.Reset(
-        open(m_stSpec.sOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        open(m_stRequest.sOutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (stCh.stOutputFile.Get() < 0) {
-      m_sStartError = "runner: cannot open " + m_stSpec.sOutputPath;
+      m_sStartError = "runner: cannot open " + m_stRequest.sOutputPath;
       return false;
     }
   }
-  std::vector<std::string> vArgs = m_stSpec.vArgs;
-  std::vector<std::string> vEnv = BuildEnvironment(m_stSpec);
+  std::vector<std::string> vArgs = m_stRequest.vArgs;
+  std::vector<std::string> vEnv = BuildEnvironment(m_stRequest);
   std::vector<char*> vArgv = PointerVector(vArgs);
   std::vector<char*> vEnvp = PointerVector(vEnv);
   m_nPid = fork();
@@ -221,7 +221,7 @@ bool RunningProgram::Start() {
     return false;
   }
   if (m_nPid == 0) {
-    RunChild(m_stSpec, bPipeInput ? stCh.stIn.stRead.Get() : stCh.stInput.Get(),
+    RunChild(m_stRequest, bPipeInput ? stCh.stIn.stRead.Get() : stCh.stInput.Get(),
              bOutputFile ? stCh.stOutputFile.Get() : stCh.stOut.stWrite.Get(),
              stCh.stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
   }
@@ -231,8 +231,8 @@ bool RunningProgram::Start() {
   stCh.stOut.stWrite.Reset();
   stCh.stErr.stWrite.Reset();
   if (bPipeInput) fcntl(stCh.stIn.stWrite.Get(), F_SETFL, O_NONBLOCK);
-  if (m_stSpec.eOutput == OutputMode::kClosed || bOutputFile ||
-      (m_stSpec.eOutput == OutputMode::kReaderLeaves && m_stSpec.nReadLimit == 0))
+  if (m_stRequest.eOutput == OutputMode::kClosed || bOutputFile ||
+      (m_stRequest.eOutput == OutputMode::kReaderLeaves && m_stRequest.nReadLimit == 0))
     stCh.stOut.stRead.Reset();
   return true;
 }
@@ -244,19 +244,19 @@ RunResult RunningProgram::Finish(int nTimeoutMs) {
     stResult.sErr = m_sStartError.empty() ? "runner: already finished" : m_sStartError;
     return stResult;
   }
-  const RunSpec& stSpec = m_stSpec;
+  const RunRequest& stRequest = m_stRequest;
   Pipe& stIn = m_pChannels->stIn;
   Pipe& stOut = m_pChannels->stOut;
   Pipe& stErr = m_pChannels->stErr;
-  bool bPipeInput = IsPipeInput(stSpec.eInput);
+  bool bPipeInput = IsPipeInput(stRequest.eInput);
   int64_t nStart = NowUs();
   size_t nInputDone = 0;
   int64_t nNextTrickle = nStart;
   bool bReaped = false;
   int nWaitStatus = 0;
-  bool bSignalDue = stSpec.nSignal != 0;
-  int64_t nSignalBase = stSpec.nSignalAfterOutput < 0 ? nStart : -1;
-  int64_t nDeadline = nStart + int64_t{nTimeoutMs >= 0 ? nTimeoutMs : stSpec.nTimeoutMs} * 1000;
+  bool bSignalDue = stRequest.nSignal != 0;
+  int64_t nSignalBase = stRequest.nSignalAfterOutput < 0 ? nStart : -1;
+  int64_t nDeadline = nStart + int64_t{nTimeoutMs >= 0 ? nTimeoutMs : stRequest.nTimeoutMs} * 1000;
 
   while (true) {
     if (!bReaped && waitpid(m_nPid, &nWaitStatus, WNOHANG) == m_nPid) bReaped = true;
@@ -268,18 +268,18 @@ RunResult RunningProgram::Finish(int nTimeoutMs) {
       nDeadline = nNow + 5000000;  // a last grace for the pipes to drain
     }
     if (bSignalDue && nSignalBase < 0 &&
-        static_cast<long>(stResult.sOut.size()) >= stSpec.nSignalAfterOutput)
+        static_cast<long>(stResult.sOut.size()) >= stRequest.nSignalAfterOutput)
       nSignalBase = nNow;
-    if (bSignalDue && nSignalBase >= 0 && nNow - nSignalBase >= stSpec.nSignalDelayUs) {
+    if (bSignalDue && nSignalBase >= 0 && nNow - nSignalBase >= stRequest.nSignalDelayUs) {
       bSignalDue = false;
-      if (!bReaped && kill(m_nPid, stSpec.nSignal) == 0) stResult.bSignalSent = true;
+      if (!bReaped && kill(m_nPid, stRequest.nSignal) == 0) stResult.bSignalSent = true;
     }
-    if (bPipeInput && stIn.stWrite.Get() >= 0 && nInputDone >= stSpec.sInput.size())
+    if (bPipeInput && stIn.stWrite.Get() >= 0 && nInputDone >= stRequest.sInput.size())
       stIn.stWrite.Reset();
 
     std::vector<pollfd> vPoll;
     bool bWantInput = bPipeInput && stIn.stWrite.Get() >= 0 &&
-                      (stSpec.eInput == InputMode::kPipe || nNow >= nNextTrickle);
+                      (stRequest.eInput == InputMode::kPipe || nNow >= nNextTrickle);
     if (bWantInput) vPoll.push_back({stIn.stWrite.Get(), POLLOUT, 0});
     if (stOut.stRead.Get() >= 0) vPoll.push_back({stOut.stRead.Get(), POLLIN, 0});
     if (stErr.stRead.Get() >= 0) vPoll.push_back({stErr.stRead.Get(), POLLIN, 0});
@@ -292,19 +292,20 @@ RunResult RunningProgram::Finish(int nTimeoutMs) {
     for (const pollfd& stPoll : vPoll) {
       if (stPoll.revents == 0) continue;
       if (stPoll.fd == stIn.stWrite.Get()) {
-        size_t nWant = stSpec.sInput.size() - nInputDone;
-        if (stSpec.eInput == InputMode::kTrickle) nWant = std::min(nWant, stSpec.nTrickleChunk);
-        ssize_t n = write(stPoll.fd, stSpec.sInput.data() + nInputDone, nWant);
+        size_t nWant = stRequest.sInput.size() - nInputDone;
+        if (stRequest.eInput == InputMode::kTrickle)
+          nWant = std::min(nWant, stRequest.nTrickleChunk);
+        ssize_t n = write(stPoll.fd, stRequest.sInput.data() + nInputDone, nWant);
         if (n > 0) {
           nInputDone += static_cast<size_t>(n);
-          nNextTrickle = NowUs() + stSpec.nTricklePauseUs;
+          nNextTrickle = NowUs() + stRequest.nTricklePauseUs;
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
           stIn.stWrite.Reset();  // the child stopped reading its input
         }
       } else if (stPoll.fd == stOut.stRead.Get()) {
         if (!DrainInto(stPoll.fd, &stResult.sOut)) stOut.stRead.Reset();
-        if (stSpec.eOutput == OutputMode::kReaderLeaves &&
-            stResult.sOut.size() >= stSpec.nReadLimit)
+        if (stRequest.eOutput == OutputMode::kReaderLeaves &&
+            stResult.sOut.size() >= stRequest.nReadLimit)
           stOut.stRead.Reset();
       } else if (stPoll.fd == stErr.stRead.Get()) {
         if (!DrainInto(stPoll.fd, &stResult.sErr)) stErr.stRead.Reset();
@@ -323,8 +324,8 @@ RunResult RunningProgram::Finish(int nTimeoutMs) {
   return stResult;
 }
 
-RunResult RunProgram(const RunSpec& stSpec) {
-  return RunningProgram(stSpec).Finish();
+RunResult RunProgram(const RunRequest& stRequest) {
+  return RunningProgram(stRequest).Finish();
 }
 
 std::string DescribeEnd(const RunResult& stResult) {

@@ -31,7 +31,7 @@ enum class OutputMode {
   kFile,          // the file sOutputPath (created or truncated), not captured
 };
 
-struct RunSpec {
+struct RunRequest {
   std::string sExecPath;                                     // program to execute
   std::vector<std::string> vArgs;                            // argument vector, argv[0] included
   std::vector<std::pair<std::string, std::string>> vEnvSet;  // added or replaced
@@ -71,19 +71,19 @@ struct RunResult {
   int Status() const { return bExited ? nExitStatus : 128 + nTermSignal; }
 };
 
-// A child started as RunSpec describes; Finish() feeds its input, collects
+// A child started as RunRequest describes; Finish() feeds its input, collects
 // its output and waits for its end. A child never finished is killed and
 // reaped by the destructor.
 class RunningProgram {
  public:
-  explicit RunningProgram(RunSpec stSpec);
+  explicit RunningProgram(RunRequest stRequest);
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   // The child's process id; -1 when it could not be started.
   pid_t Pid() const { return m_nPid; }
-  // Runs the child to its end; the timeout (nTimeoutMs of the spec unless
+  // Runs the child to its end; the timeout (nTimeoutMs of the request unless
   // given here) counts from this call. Never throws on a failing child; a
   // failure to start it is reported as exit status 127 with the reason in sErr.
   RunResult Finish(int nTimeoutMs = -1);
@@ -93,14 +93,14 @@ class RunningProgram {
   // Starts the child; false (the reason kept for Finish) when it cannot.
   bool Start();
 
-  RunSpec m_stSpec;
+  RunRequest m_stRequest;
   std::unique_ptr<Channels> m_pChannels;
   pid_t m_nPid = -1;
   std::string m_sStartError;
 };
 
-// Runs the program as RunSpec describes and waits for it (see RunningProgram).
-RunResult RunProgram(const RunSpec& stSpec);
+// Runs the program as RunRequest describes and waits for it (see RunningProgram).
+RunResult RunProgram(const RunRequest& stRequest);
 
 // One line for logs and assertion messages: "exit 0", "signal 9", "timeout".
 std::string DescribeEnd(const RunResult& stResult);
