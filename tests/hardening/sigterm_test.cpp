@@ -18,8 +18,6 @@
 namespace hardening {
 namespace {
 
-constexpr int kWidth = 120;
-constexpr int kHeight = 90;
 constexpr int kPages = 4;
 constexpr int kRunsPerMode = 16;
 constexpr char kReady[] = "INFO: The printer is ready to print.\n";
@@ -44,13 +42,18 @@ Ending Classify(const RunResult& stRun, const std::string& sComplete) {
   return Ending::kCancelled;
 }
 
-void RunAtRandomMoments(InputMode eInput, unsigned nSeed, bool bMustCancel) {
+// Runs the job kRunsPerMode times with a request at a random moment. Pages of
+// nWidth x nHeight pixels: they must be large enough that a page copy takes
+// far longer than the gap between two copies (where the request is ignored),
+// or a fast filter lets most requests fall into the gaps.
+void RunAtRandomMoments(InputMode eInput, unsigned nSeed, bool bMustCancel, int nWidth,
+                        int nHeight) {
   TempDir stRoot;
   std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
-  std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
+  std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", nWidth, nHeight);
   std::string sInput;
-  for (int p = 0; p < kPages; ++p) sInput += PpmPage(kWidth, kHeight, p + 1);
+  for (int p = 0; p < kPages; ++p) sInput += PpmPage(nWidth, nHeight, p + 1);
 
   RunRequest stRequest = FilterRun(sModel, sInput, sSpool);
   stRequest.eInput = eInput;
@@ -103,13 +106,13 @@ void RunAtRandomMoments(InputMode eInput, unsigned nSeed, bool bMustCancel) {
 
 // The whole input is there at once: the job runs at full speed.
 TEST(SigtermAtRandomMoments, InputFromFile) {
-  RunAtRandomMoments(InputMode::kFile, 20261215, true);
+  RunAtRandomMoments(InputMode::kFile, 20261215, true, 1200, 900);
 }
 
 // The renderer delivers the pages slowly: most requests arrive while the
 // filter waits for input in the middle of a page.
 TEST(SigtermAtRandomMoments, InputTricklingThroughPipe) {
-  RunAtRandomMoments(InputMode::kTrickle, 1796, true);
+  RunAtRandomMoments(InputMode::kTrickle, 1796, true, 120, 90);
 }
 
 }  // namespace
