@@ -16,26 +16,9 @@ namespace {
 using PageHeader = std::array<unsigned char, kPwgHeaderSize>;
 static_assert(sizeof(PageHeader) == 1796, "a PWG Raster page header has 1796 bytes");
 
-// Byte offsets of the header fields that this filter sets (PWG 5102.4).
-constexpr size_t kOffsetPwgRaster = 0;
-constexpr size_t kOffsetMediaType = 128;
-constexpr size_t kOffsetResolutionCross = 276;
-constexpr size_t kOffsetResolutionFeed = 280;
-constexpr size_t kOffsetPageWidth = 352;
-constexpr size_t kOffsetPageHeight = 356;
-constexpr size_t kOffsetTumble = 368;
-constexpr size_t kOffsetWidth = 372;
-constexpr size_t kOffsetHeight = 376;
-constexpr size_t kOffsetBitsPerColor = 384;
-constexpr size_t kOffsetBitsPerPixel = 388;
-constexpr size_t kOffsetBytesPerLine = 392;
-constexpr size_t kOffsetColorSpace = 400;
-constexpr size_t kOffsetNumColors = 420;
-constexpr size_t kTextFieldSize = 64;
+using namespace pwg_header;
 
 constexpr uint32_t kResolution = 300;
-constexpr uint32_t kColorSpaceSgray = 18;
-constexpr uint32_t kColorSpaceSrgb = 19;
 
 constexpr uint32_t kAllOnes32 = 0xFFFFFFFFu;
 

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "job_driver.h"
+#include "pwg_header_layout.h"
 
-inline constexpr int kPwgHeaderSize = 1796;
+inline constexpr int kPwgHeaderSize = static_cast<int>(pwg_header::kSize);
 
 // Page start: blank test, then the page header. Returns 0.
 int16_t WritePageHeader(JobSettings* pJob, PageState* pState);

@@ -5,18 +5,7 @@
 
 namespace {
 
-// Byte offsets of the fields, PWG 5102.4.
-constexpr size_t kOffsetResolutionX = 276;
-constexpr size_t kOffsetResolutionY = 280;
-constexpr size_t kOffsetPaperWidth = 352;
-constexpr size_t kOffsetPaperHeight = 356;
-constexpr size_t kOffsetWidth = 372;
-constexpr size_t kOffsetHeight = 376;
-constexpr size_t kOffsetBitsPerColor = 384;
-constexpr size_t kOffsetBitsPerPixel = 388;
-constexpr size_t kOffsetBytesPerLine = 392;
-constexpr size_t kOffsetColorSpace = 400;
-constexpr size_t kOffsetNumColors = 420;
+using namespace pwg_header;
 
 constexpr char kPwgTag[] = "PwgRaster";  // with its terminating zero byte
 
@@ -34,10 +23,10 @@ bool HasPageTag(std::span<const uint8_t, kPageHeaderSize> header) {
 
 PageHeaderFields ReadPageFields(std::span<const uint8_t, kPageHeaderSize> header) {
   PageHeaderFields f;
-  f.nResolutionX = GetBigEndian32(header, kOffsetResolutionX);
-  f.nResolutionY = GetBigEndian32(header, kOffsetResolutionY);
-  f.nPaperWidth = GetBigEndian32(header, kOffsetPaperWidth);
-  f.nPaperHeight = GetBigEndian32(header, kOffsetPaperHeight);
+  f.nResolutionX = GetBigEndian32(header, kOffsetResolutionCross);
+  f.nResolutionY = GetBigEndian32(header, kOffsetResolutionFeed);
+  f.nPaperWidth = GetBigEndian32(header, kOffsetPageWidth);
+  f.nPaperHeight = GetBigEndian32(header, kOffsetPageHeight);
   f.nWidth = GetBigEndian32(header, kOffsetWidth);
   f.nHeight = GetBigEndian32(header, kOffsetHeight);
   f.nBitsPerColor = GetBigEndian32(header, kOffsetBitsPerColor);

@@ -6,11 +6,13 @@
 #include <span>
 #include <string>
 
-inline constexpr size_t kPageHeaderSize = 1796;
+#include "pwg_header_layout.h"
+
+inline constexpr size_t kPageHeaderSize = pwg_header::kSize;
 
 // PWG colour spaces that the filter writes.
-inline constexpr uint32_t kColorSpaceSgray = 18;
-inline constexpr uint32_t kColorSpaceSrgb = 19;
+using pwg_header::kColorSpaceSgray;
+using pwg_header::kColorSpaceSrgb;
 
 struct PageHeaderFields {
   uint32_t nResolutionX = 0;  // HWResolution, dots per inch
