@@ -7,12 +7,7 @@
 #include <vector>
 
 #include "ppd_info.h"
-
-// One option for the settings tool: its switch ("-md") and value ("Plain").
-struct SettingPair {
-  std::string strSwitch;
-  std::string strValue;
-};
+#include "setting_pair.h"
 
 // Everything a job asks for, resolved against the queue's defaults.
 struct JobRequest {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "filter_paths.h"
-#include "job_request.h"
+#include "setting_pair.h"
 
 // Copies the model's settings file to strJobRcPath (mode 0600) and has the
 // settings tool apply the pairs to the copy ("paramset_<model> -rcfile
