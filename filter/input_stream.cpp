@@ -99,6 +99,24 @@ int64_t InputReadBlock(FILE* pInput, unsigned char* pDest, int64_t nSize) {
   return nDone;
 }
 
+int64_t InputSkip(FILE* pInput, int64_t nSize) {
+  Attach(pInput);
+  int64_t nDone = 0;
+  while (nDone < nSize && !g_nCancelRequested) {
+    if (g_stInput.nPos == g_stInput.nLength) {
+      const int64_t nRead = ReadSome(pInput, g_stInput.abData.data(), kBufferSize);
+      if (nRead <= 0) break;
+      g_stInput.nPos = 0;
+      g_stInput.nLength = static_cast<size_t>(nRead);
+    }
+    const int64_t nTaken =
+        std::min<int64_t>(nSize - nDone, static_cast<int64_t>(g_stInput.nLength - g_stInput.nPos));
+    g_stInput.nPos += static_cast<size_t>(nTaken);
+    nDone += nTaken;
+  }
+  return nDone;
+}
+
 void InputReset() {
   g_stInput.pFile = nullptr;
   g_stInput.nPos = 0;

@@ -16,5 +16,9 @@ int InputGetByte(FILE* pInput);
 // termination request is pending. Returns the number of bytes stored.
 int64_t InputReadBlock(FILE* pInput, unsigned char* pDest, int64_t nSize);
 
+// Reads and drops up to nSize bytes, as InputReadBlock would store them.
+// Returns the number of bytes dropped.
+int64_t InputSkip(FILE* pInput, int64_t nSize);
+
 // Drops the buffered bytes; the next call starts afresh on its stream.
 void InputReset();

@@ -1,15 +1,25 @@
 // The job driver: command line, settings loading, the job and copy loop, the
 // operation table and the handling of termination requests.
 //
-// A termination request (SIGTERM) during a page copy cancels the job. The
-// handler only records the request and wakes a waiting reader; the loop and
-// the page reader notice it at their next safe point, and the loop then writes
-// the cancel sequence and the job end, removes the spool file and ends with
-// status 0. Outside page copies SIGTERM is ignored (before the first page copy
-// it keeps its default action).
+// A termination request (SIGTERM) from the first page copy on cancels the
+// job, wherever it finds the filter: inside a page copy, between copies and
+// pages, or waiting for input. The handler only records the request and wakes
+// a waiting reader; the loop and the page reader notice it at their next safe
+// point, and the loop then writes the cancel sequence and the job end,
+// removes the spool file and ends with status 0. Before the first page copy
+// SIGTERM keeps its default action.
+//
+// A write or flush of the printer job that fails ends the job at once: no
+// more input is read, one "ERROR: " line names the cause, and the status is
+// 10 (printing failed).
+//
+// Uncollated copies of a duplex job are made per sheet (1, 2, 1, 2, 3, 4, 3,
+// 4): the spool holds the sheet's two sides, and a last sheet with a front
+// only gets a white back between its copies.
 #include "job_driver.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +42,7 @@ int nTempFd = -1;
 char szTempPath[1024] = {};
 int nCopyTotal = 1;
 int nCopyIndex = 0;
+int64_t nPageNumber = 0;
 volatile sig_atomic_t g_nCancelRequested = 0;
 
 namespace {
@@ -42,6 +53,15 @@ constexpr char kJobStartFailed[] = "ERROR: Initializing printer for new job fail
 constexpr char kTempFileFailed[] = "ERROR: Unable to create a temporay file\n";
 constexpr char kNoPages[] = "ERROR: No pages found!\n";
 constexpr char kReady[] = "INFO: The printer is ready to print.\n";
+constexpr char kOutputFailed[] = "ERROR: Writing the printer job failed: %s\n";
+
+// The exit status of a job whose output could not be written (printing failed).
+constexpr int16_t kPrintingFailed = 10;
+constexpr int16_t kDuplexShortEdge = 1;
+constexpr int16_t kDuplexLongEdge = 2;
+
+// Page copies started in the job; the first one runs the job start.
+int g_nPageCopiesStarted = 0;
 
 // The termination handler's wake-up pipe, opened at the first page copy and
 // kept for the rest of the run.
@@ -101,23 +121,41 @@ void CancelJob() {
   std::clearerr(stdout);  // a write interrupted by the request may have set it
   WriteCancelSequence();
   if (g_stPrinterOps.pfnJobEnd != nullptr) g_stPrinterOps.pfnJobEnd();
-  std::fflush(stdout);
+  FlushOutput();
   DropSpoolFile();
   FreeBandBuffer();
   ClearPrinterOps();
 }
 
-// The end of a job that had at least one page header: job end and ready line.
-// Returns the job's result, 0.
-int16_t EndJob() {
+// The end of a job whose output failed: nothing more is written or read, the
+// spool goes, one line names the cause. A job being cancelled meanwhile ends
+// as cancelled. Returns the job's result: 10, or 0 when cancelled.
+int16_t FailJob() {
   SetSigtermAction(SIG_IGN);
   if (g_nCancelRequested) {
     CancelJob();
     return 0;
   }
   DropSpoolFile();
+  FreeBandBuffer();
+  ClearPrinterOps();
+  __fpurge(stdout);  // what is still buffered cannot reach the printer either
+  std::fprintf(stderr, kOutputFailed, std::strerror(OutputError()));
+  return kPrintingFailed;
+}
+
+// The end of a job that had at least one page header: job end and ready line.
+// Returns the job's result: 0, or 10 when the output failed.
+int16_t EndJob() {
+  SetSigtermAction(SIG_IGN);
+  if (g_nCancelRequested) {
+    CancelJob();
+    return 0;
+  }
+  if (OutputError() != 0) return FailJob();
+  DropSpoolFile();
   if (g_stPrinterOps.pfnJobEnd != nullptr) g_stPrinterOps.pfnJobEnd();
-  std::fflush(stdout);
+  if (!FlushOutput()) return FailJob();
   ClearPrinterOps();
   std::fputs(kReady, stderr);
   return 0;
@@ -134,49 +172,147 @@ void SetCopyTotal(const JobSettings* pJob) {
   if (pJob->stSettings.nCollate == 1 || nCopyTotal < 2) nCopyTotal = 1;
 }
 
-enum class PageOutcome { kNextPage, kEndJob, kCancelled };
-
-// Prepares the spool file for the copy nCopyIndex. False when this page has
-// no spool to replay (it could not be created or written): its further copies
-// are left out and the job goes on with the next page.
-bool PrepareSpool() {
-  if (nCopyIndex == 0) {
-    nTempFd = CreateTempFile(szTempPath, static_cast<int>(sizeof(szTempPath)));
-    if (nTempFd < 0) {
-      std::fputs(kTempFileFailed, stderr);
-    } else {
-      // The spool holds the user's document: it loses its name at once, so
-      // that no ending of the process (SIGPIPE, a kill, a crash) leaves it
-      // behind. The name is forgotten too, so that the later removal cannot
-      // hit another job's file that took the same name meanwhile.
-      unlink(szTempPath);
-      szTempPath[0] = '\0';
-    }
-    return true;
-  }
-  if (nTempFd < 0) return false;
-  lseek(nTempFd, 0, SEEK_SET);
-  return true;
+// Uncollated copies through the spool file.
+bool UsesSpool(const JobSettings* pJob) {
+  return pJob->stSettings.nCollate == 0 && nCopyTotal > 1;
 }
 
-// Emits every copy of the page p whose header has just been read.
-PageOutcome EmitPage(JobSettings* pJob, int64_t p, PageState* pState) {
-  const bool bSpool = pJob->stSettings.nCollate == 0 && nCopyTotal > 1;
-  for (nCopyIndex = 0; nCopyIndex < nCopyTotal; ++nCopyIndex) {
-    if (bSpool && !PrepareSpool()) break;
-    const int64_t nSequence = nCopyIndex + static_cast<int64_t>(nCopyTotal) * p + 1;
-    if (StartPageCopy(pJob, nSequence > INT_MAX ? INT_MAX : static_cast<int>(nSequence), pState) !=
-        0) {
-      return PageOutcome::kEndJob;
+// Uncollated copies of a duplex job are made per sheet: both sides of a
+// sheet are repeated together, so that every copy of a page is printed on
+// the same side of a sheet of its own.
+bool CopiesPerSheet(const JobSettings* pJob) {
+  const int16_t nDuplex = pJob->stSettings.nDuplex;
+  return UsesSpool(pJob) && (nDuplex == kDuplexShortEdge || nDuplex == kDuplexLongEdge);
+}
+
+enum class JobStep { kGoOn, kEndJob, kCancelled, kFailed };
+
+// How the job goes on after a page copy whose page reading gave nRead.
+JobStep AfterPageCopy(int16_t nRead) {
+  if (g_nCancelRequested) return JobStep::kCancelled;
+  if (OutputError() != 0) return JobStep::kFailed;
+  return nRead != 0 ? JobStep::kEndJob : JobStep::kGoOn;
+}
+
+// Emits one page copy: the page start (with the job start before the first
+// copy of the job), the page from the input or the spool (or a white back),
+// the page end.
+JobStep EmitPageCopy(JobSettings* pJob, PageState* pState, bool bWhiteBack) {
+  const int nSequence = g_nPageCopiesStarted < INT_MAX ? ++g_nPageCopiesStarted : INT_MAX;
+  if (StartPageCopy(pJob, nSequence, pState) != 0) {
+    const JobStep eStep = AfterPageCopy(0);
+    return eStep == JobStep::kGoOn ? JobStep::kEndJob : eStep;
+  }
+  int16_t nRead = 1;
+  if (!g_nCancelRequested && OutputError() == 0) {
+    nRead = bWhiteBack ? WriteWhitePage(pJob, pState) : ReadPage(pJob, pState);
+  }
+  EndPageCopy(pJob, pState);
+  return AfterPageCopy(nRead);
+}
+
+// Opens the spool file for the page or sheet about to be read.
+void OpenSpool() {
+  nTempFd = CreateTempFile(szTempPath, static_cast<int>(sizeof(szTempPath)));
+  if (nTempFd < 0) {
+    std::fputs(kTempFileFailed, stderr);
+    return;
+  }
+  // The spool holds the user's document: it loses its name at once, so
+  // that no ending of the process (SIGPIPE, a kill, a crash) leaves it
+  // behind. The name is forgotten too, so that the later removal cannot
+  // hit another job's file that took the same name meanwhile.
+  unlink(szTempPath);
+  szTempPath[0] = '\0';
+}
+
+// Emits every copy of the page whose header has just been read: copy 1 from
+// the input, spooled when uncollated copies are wanted, the others from the
+// spool. A page whose spool could not be made or written is printed once.
+JobStep EmitPageCopies(JobSettings* pJob, PageState* pState) {
+  const bool bSpool = UsesSpool(pJob);
+  JobStep eStep = JobStep::kGoOn;
+  for (nCopyIndex = 0; nCopyIndex < nCopyTotal && eStep == JobStep::kGoOn; ++nCopyIndex) {
+    if (bSpool && nCopyIndex == 0) OpenSpool();
+    if (bSpool && nCopyIndex > 0) {
+      if (nTempFd < 0) break;
+      lseek(nTempFd, 0, SEEK_SET);
     }
-    const int16_t nRead = g_nCancelRequested ? 1 : ReadPage(pJob, pState);
-    EndPageCopy(pJob, pState);
-    if (g_nCancelRequested) return PageOutcome::kCancelled;
-    if (bSpool && nCopyIndex == nCopyTotal - 1) DropSpoolFile();
-    if (nRead != 0) return PageOutcome::kEndJob;
+    eStep = EmitPageCopy(pJob, pState, false);
   }
   DropSpoolFile();
-  return PageOutcome::kNextPage;
+  return eStep;
+}
+
+// The sheet being made under copies per sheet: the input pages that are its
+// sides so far.
+struct Sheet {
+  int nSides = 0;
+  int64_t anPageNumber[2] = {0, 0};
+};
+
+Sheet g_stSheet;
+
+// Emits copies 2 and later of the sheet in hand from the spool; a sheet with
+// a front only gets a white back between its copies. Ends the sheet.
+JobStep RepeatSheet(JobSettings* pJob, PageState* pState) {
+  JobStep eStep = JobStep::kGoOn;
+  for (int nCopy = 1; nCopy < nCopyTotal && nTempFd >= 0 && eStep == JobStep::kGoOn; ++nCopy) {
+    nCopyIndex = nCopy;
+    if (g_stSheet.nSides == 1) {
+      nPageNumber = 0;
+      eStep = EmitPageCopy(pJob, pState, true);
+    }
+    if (nTempFd >= 0) lseek(nTempFd, 0, SEEK_SET);
+    for (int nSide = 0; nSide < g_stSheet.nSides && eStep == JobStep::kGoOn; ++nSide) {
+      nPageNumber = g_stSheet.anPageNumber[nSide];
+      eStep = EmitPageCopy(pJob, pState, false);
+    }
+  }
+  DropSpoolFile();
+  g_stSheet = {};
+  return eStep;
+}
+
+// Emits the page whose header has just been read as the next side of the
+// sheet in hand, from the input into the sheet's spool. A page dropped as
+// blank is no side: it leaves the spool as it was. A sheet with both sides
+// is then repeated.
+JobStep EmitSheetSide(JobSettings* pJob, PageState* pState) {
+  if (g_stSheet.nSides == 0 && nTempFd < 0) OpenSpool();
+  nCopyIndex = 0;
+  const off_t nSpoolStart = nTempFd >= 0 ? lseek(nTempFd, 0, SEEK_CUR) : -1;
+  pState->nPageFlags &= static_cast<uint16_t>(~kPageFlagBlank);
+  const JobStep eStep = EmitPageCopy(pJob, pState, false);
+  if (eStep != JobStep::kGoOn) return eStep;
+  // A page whose pixels could not be read reached neither the printer nor
+  // the spool: like a blank page, it is no side.
+  const bool bBlank = (pState->nPageFlags & kPageFlagBlank) != 0;
+  const bool bSpooled = nTempFd < 0 || lseek(nTempFd, 0, SEEK_CUR) > nSpoolStart;
+  if (bBlank || !bSpooled) {
+    if (nTempFd >= 0 && nSpoolStart >= 0 &&
+        (ftruncate(nTempFd, nSpoolStart) != 0 || lseek(nTempFd, nSpoolStart, SEEK_SET) < 0)) {
+      DropSpoolFile();
+    }
+    return JobStep::kGoOn;
+  }
+  g_stSheet.anPageNumber[g_stSheet.nSides++] = nPageNumber;
+  return g_stSheet.nSides == 2 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
+}
+
+// The job's end for the way its pages ended.
+int16_t FinishJob(JobStep eStep) {
+  switch (eStep) {
+    case JobStep::kCancelled:
+      CancelJob();
+      return 0;
+    case JobStep::kFailed:
+      return FailJob();
+    case JobStep::kGoOn:
+    case JobStep::kEndJob:
+      break;
+  }
+  return EndJob();
 }
 
 }  // namespace
@@ -255,15 +391,14 @@ int16_t StartPageCopy(JobSettings* pJob, int nSequence, PageState* pState) {
 int16_t EndPageCopy(JobSettings* pJob, PageState* pState) {
   const int16_t nStatus =
       g_stPrinterOps.pfnPageEnd != nullptr ? g_stPrinterOps.pfnPageEnd(pJob, pState) : 0;
-  if (nStatus == 0) {
-    std::fflush(stdout);
-    SetSigtermAction(SIG_IGN);
-  }
+  if (nStatus == 0) FlushOutput();
   return nStatus;
 }
 
 int16_t RunJob(JobSettings* pJob) {
   PageState stState = {};
+  g_nPageCopiesStarted = 0;
+  g_stSheet = {};
   if (SetPrinterOps() != 0) {
     std::fputs(kSetOpsFailed, stderr);
     return 1;
@@ -272,19 +407,23 @@ int16_t RunJob(JobSettings* pJob) {
     std::fputs(kAllocFailed, stderr);
     return 1;
   }
+  bool bSheets = false;
   for (int64_t p = 0;; ++p) {
     const int nHeader = ReadPpmHeader(pJob->pInputFile);
+    // From the first page copy on, a request ends the job wherever it finds it.
+    if (g_nCancelRequested) return FinishJob(JobStep::kCancelled);
     if (nHeader == -1) PrintErrorMessage(10, nullptr);
-    if (nHeader != 0) return p == 0 ? NoPages() : EndJob();
-    if (p == 0) SetCopyTotal(pJob);
-    switch (EmitPage(pJob, p, &stState)) {
-      case PageOutcome::kNextPage:
-        break;
-      case PageOutcome::kEndJob:
-        return EndJob();
-      case PageOutcome::kCancelled:
-        CancelJob();
-        return 0;
+    if (nHeader != 0) {
+      if (p == 0) return NoPages();
+      // A sheet with a front only still gets all its copies.
+      return FinishJob(g_stSheet.nSides > 0 ? RepeatSheet(pJob, &stState) : JobStep::kEndJob);
     }
+    if (p == 0) {
+      SetCopyTotal(pJob);
+      bSheets = CopiesPerSheet(pJob);
+    }
+    nPageNumber = p + 1;
+    const JobStep eStep = bSheets ? EmitSheetSide(pJob, &stState) : EmitPageCopies(pJob, &stState);
+    if (eStep != JobStep::kGoOn) return FinishJob(eStep);
   }
 }

@@ -13,6 +13,9 @@ struct PageWork {
 
 // Bit 0 of PageState::nPageFlags: the page in hand is blank and skipped.
 inline constexpr uint16_t kPageFlagBlank = 0x0001;
+// Bit 1: the page in hand is the white back of a sheet, which is printed even
+// when blank pages are skipped.
+inline constexpr uint16_t kPageFlagWhiteBack = 0x0002;
 
 // The per-job page state, passed with the job record to every operation.
 struct PageState {
@@ -44,9 +47,11 @@ extern int nTempFd;                 // copy spool descriptor, -1 = none
 extern char szTempPath[1024];       // copy spool path
 extern int nCopyTotal;              // times each page is emitted
 extern int nCopyIndex;              // 0-based copy being emitted
+extern int64_t nPageNumber;         // input page being emitted, from 1; 0 for a white back
 
-// Set (async-signal-safely) when a termination request arrives inside a page
-// copy; the job loop and the page reader act on it at their next safe point.
+// Set (async-signal-safely) when a termination request arrives after the
+// first page copy began; the job loop and the page reader act on it at their
+// next safe point.
 extern volatile sig_atomic_t g_nCancelRequested;
 
 // Read end of the pipe that OnSigterm writes one byte to, so that a reader
@@ -63,7 +68,8 @@ int LoadJobSettings(JobSettings* pJob);
 
 // The job and copy loop: every page of the input, every copy, the job end.
 // 0 for a job written (also a cancelled or early ended one), 1 when there was
-// nothing to print or the job could not be set up.
+// nothing to print or the job could not be set up, 10 when the job could not
+// be written.
 int16_t RunJob(JobSettings* pJob);
 
 // Fills g_stPrinterOps for nModelFamily: 0, or 1 for a family without a table.
@@ -79,11 +85,11 @@ int AllocJobBuffers(PageState* pState);
 // 0, or the failed job start's status (message printed).
 int16_t StartPageCopy(JobSettings* pJob, int nSequence, PageState* pState);
 
-// Runs the page end; when it succeeds flushes the output and disarms the
-// termination handler (SIGTERM ignored). Returns the page end's status.
+// Runs the page end; when it succeeds flushes the output. The termination
+// handler stays armed until the job ends. Returns the page end's status.
 int16_t EndPageCopy(JobSettings* pJob, PageState* pState);
 
-// The SIGTERM handler while a page copy is in hand: records the request in
+// The SIGTERM handler from the first page copy on: records the request in
 // g_nCancelRequested and wakes a waiting reader; async-signal-safe. The job
 // loop cancels the job at its next safe point.
 void OnSigterm(int nSignal);

@@ -71,6 +71,7 @@ struct PageOutput {
   std::unique_ptr<unsigned char[]> pData;
   size_t nSize = 0;
   size_t nKeptLength = 0;  // 0: no body kept
+  int64_t nKeptPageNumber = -1;
   int nKeptCopyIndex = -1;
   BodyShape stKeptShape{};
 
@@ -244,6 +245,8 @@ bool BandHoldsPage(int64_t nLines, size_t nStride) {
 int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
   assert(pState && pState->pPageWork);
   if ((pState->nPageFlags & kPageFlagBlank) != 0) return 0;
+  // Output that has failed takes nothing more: the job ends as failed.
+  if (OutputError() != 0) return 0;
   const PrintSettings& stSettings = pJob->stSettings;
   const int32_t nWidth = stSettings.nPixelWidth;
   const int32_t nHeight = stSettings.nPixelHeight;
@@ -254,10 +257,11 @@ int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
   const BodyShape stShape{nWidth, nHeight, stSettings.nColorMode == 0,
                           IsReversedPage(stSettings, *pState)};
   PageOutput& stOutput = g_stPageOutput;
-  // A further uncollated copy holds the same pixels as the copy before it
-  // (the spool replays them byte for byte): the same shape gives the same body.
-  if (nCopyIndex > 0 && stOutput.nKeptLength != 0 && stOutput.nKeptCopyIndex == nCopyIndex - 1 &&
-      stOutput.stKeptShape == stShape) {
+  // A further uncollated copy holds the same pixels as the copy of the same
+  // page before it (the spool replays them byte for byte): the same shape
+  // gives the same body. Copies per sheet put the other side in between.
+  if (nCopyIndex > 0 && stOutput.nKeptLength != 0 && stOutput.nKeptPageNumber == nPageNumber &&
+      stOutput.nKeptCopyIndex == nCopyIndex - 1 && stOutput.stKeptShape == stShape) {
     if (g_nCancelRequested) return 0;
     if (WriteOutput(stOutput.pData.get(), stOutput.nKeptLength) != 0) {
       stOutput.nKeptCopyIndex = nCopyIndex;
@@ -278,6 +282,7 @@ int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
   }
   if (writer.Finish()) {
     stOutput.nKeptLength = writer.WholeBodyLength();
+    stOutput.nKeptPageNumber = nPageNumber;
     stOutput.nKeptCopyIndex = nCopyIndex;
     stOutput.stKeptShape = stShape;
   }

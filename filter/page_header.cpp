@@ -105,7 +105,7 @@ bool IsAllWhite(const unsigned char* pData, size_t nSize) {
 
 int16_t IsBlankPage(JobSettings* pJob, PageState* pState) {
   pState->nPageFlags &= static_cast<uint16_t>(~kPageFlagBlank);
-  if (!IsSkipBlankOn()) return 0;
+  if ((pState->nPageFlags & kPageFlagWhiteBack) != 0 || !IsSkipBlankOn()) return 0;
   const size_t nSize = PageImageSize(pJob->stSettings);
   if (nSize == 0 || !IsAllWhite(pBandBuffer, nSize)) return 0;
   pState->nPageFlags |= kPageFlagBlank;

@@ -11,6 +11,6 @@ inline constexpr int kPwgHeaderSize = static_cast<int>(pwg_header::kSize);
 // Page start: blank test, then the page header. Returns 0.
 int16_t WritePageHeader(JobSettings* pJob, PageState* pState);
 
-// 1 when VXSkipBlank is ON and the page in the band buffer is all 0xFF;
-// sets or clears kPageFlagBlank.
+// 1 when VXSkipBlank is ON and the page in the band buffer is all 0xFF
+// (never for the white back of a sheet); sets or clears kPageFlagBlank.
 int16_t IsBlankPage(JobSettings* pJob, PageState* pState);

@@ -9,6 +9,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,26 @@ constexpr char kSpoolWriteFailed[] =
     "ERROR: Writing raster data to temporary file failed,just ONE copy will be printed!\n";
 constexpr char kSpoolReadFailed[] = "ERROR: Reading raster data from temporary file failed!\n";
 constexpr char kPageStartFailed[] = "ERROR: Initializing the printer for new page failed.\n";
+constexpr char kShortPage[] = "WARNING: Page %lld ended early; its missing part is printed white\n";
+constexpr char kFittedPages[] =
+    "WARNING: Pages of %lld x %lld pixels do not fit the paper's %d x %d pixels; they are cut "
+    "at the right and bottom and completed with white\n";
+
+constexpr unsigned char kWhite = 0xFF;
+// Page image sizes in a header are taken as they stand up to this many digits;
+// longer numbers keep the paper's size, as any header that is not plain does.
+constexpr size_t kPlainNumberDigitsMax = 9;
+constexpr int64_t kPpmMaxValue = 255;
+
+// The image size the last page header gave, when the header was plain: the
+// width, height and maximum value all decimal digits, the maximum value 255.
+struct HeaderImage {
+  bool bPlain = false;
+  int64_t nWidth = 0;
+  int64_t nHeight = 0;
+};
+HeaderImage g_stHeaderImage;
+bool g_bFitReported = false;
 
 // Buffers of at least this size are aligned to, and advised to use, huge pages.
 constexpr size_t kHugePageSize = size_t{2} << 20;
@@ -79,6 +100,19 @@ int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
   return 0;
 }
 
+// The value of a token made of 1 to kPlainNumberDigitsMax decimal digits, or
+// -1 for any other token.
+int64_t PlainNumber(const char* pszToken) {
+  const size_t nLength = std::strlen(pszToken);
+  if (nLength == 0 || nLength > kPlainNumberDigitsMax) return -1;
+  int64_t nValue = 0;
+  for (size_t i = 0; i < nLength; ++i) {
+    if (pszToken[i] < '0' || pszToken[i] > '9') return -1;
+    nValue = nValue * 10 + (pszToken[i] - '0');
+  }
+  return nValue;
+}
+
 bool IsPpmWhiteSpace(int nByte) {
   return nByte == ' ' || nByte == '\t' || nByte == '\n' || nByte == '\v' || nByte == '\f' ||
          nByte == '\r';
@@ -92,17 +126,85 @@ struct BandBufferGuard {
   ~BandBufferGuard() { FreeBandBuffer(); }
 };
 
-// Fills the band of the first copy from the input (zeros after a short read)
-// and spools it when a spool file is open. 0 when the band was filled; 1 when
-// no byte could be read or a termination request is pending.
-int FillBandFromInput(FILE* pInput, int64_t nSize) {
+// Reads a page image of the paper's size straight into the band, white after
+// a short read. Returns the bytes read.
+int64_t ReadPaperSizedImage(FILE* pInput, int64_t nSize) {
   const int64_t nRead = InputReadBlock(pInput, pBandBuffer, nSize);
+  if (nRead > 0 && nRead < nSize) {
+    std::memset(pBandBuffer + nRead, kWhite, static_cast<size_t>(nSize - nRead));
+  }
+  return nRead;
+}
+
+// Reads a page image of nWidth x nHeight pixels into the band of the paper's
+// nPaperWidth x nPaperHeight pixels: what lies beyond the paper's right and
+// bottom edges is read and dropped, what the image does not cover is white.
+// Sets *pbShort when the input ended inside the image. Returns the bytes of
+// the image read, or 0 when it ended before any.
+int64_t ReadFittedImage(FILE* pInput, int64_t nWidth, int64_t nHeight, int64_t nPaperWidth,
+                        int64_t nPaperHeight, bool* pbShort) {
+  std::memset(pBandBuffer, kWhite, static_cast<size_t>(nBandBufferSize));
+  if (nWidth == 0 || nHeight == 0) return 0;  // an image without pixels
+  const int64_t nLineBytes = 3 * nWidth;
+  const int64_t nKeptBytes = 3 * std::min(nWidth, nPaperWidth);
+  int64_t nRead = 0;
+  for (int64_t y = 0; y < nHeight; ++y) {
+    int64_t nGot = 0;
+    if (y < nPaperHeight) {
+      nGot = InputReadBlock(pInput, pBandBuffer + y * 3 * nPaperWidth, nKeptBytes);
+      if (nGot < nKeptBytes) {
+        std::memset(pBandBuffer + y * 3 * nPaperWidth + nGot, kWhite,
+                    static_cast<size_t>(nKeptBytes - nGot));
+      }
+    }
+    if (nGot == (y < nPaperHeight ? nKeptBytes : 0)) {
+      nGot += InputSkip(pInput, nLineBytes - nGot);
+    }
+    nRead += nGot;
+    if (nGot < nLineBytes) {
+      *pbShort = true;
+      break;
+    }
+  }
+  return nRead;
+}
+
+// Fills the band of the first copy from the input and spools it when a spool
+// file is open. A page image that ends early is completed with white, one of
+// another size than the paper's (a plain header) is fitted to it. 0 when the
+// band was filled; 1 when no byte could be read or a termination request is
+// pending.
+int FillBandFromInput(FILE* pInput, const PrintSettings& stSettings, int64_t nSize) {
+  const HeaderImage& stImage = g_stHeaderImage;
+  // The band is the whole page (the job start makes it so); only then can the
+  // image be placed on it.
+  const bool bWholePage = nSize == stSettings.nPixelHeight * stSettings.nBytesPerLine;
+  const bool bFit =
+      bWholePage && stImage.bPlain &&
+      (stImage.nWidth != stSettings.nPixelWidth || stImage.nHeight != stSettings.nPixelHeight);
+  bool bShort = false;
+  int64_t nRead = 0;
+  if (bFit) {
+    if (!g_bFitReported) {
+      std::fprintf(stderr, kFittedPages, static_cast<long long>(stImage.nWidth),
+                   static_cast<long long>(stImage.nHeight), stSettings.nPixelWidth,
+                   stSettings.nPixelHeight);
+      g_bFitReported = true;
+    }
+    nRead = ReadFittedImage(pInput, stImage.nWidth, stImage.nHeight, stSettings.nPixelWidth,
+                            stSettings.nPixelHeight, &bShort);
+    // An image without pixels is a white page, not a failed read.
+    if (stImage.nWidth == 0 || stImage.nHeight == 0) nRead = 1;
+  } else {
+    nRead = ReadPaperSizedImage(pInput, nSize);
+    bShort = nRead < nSize;
+  }
   if (g_nCancelRequested) return 1;
   if (nRead <= 0) {
     std::fputs(kReadPixelsFailed, stderr);
     return 1;
   }
-  if (nRead < nSize) std::memset(pBandBuffer + nRead, 0, static_cast<size_t>(nSize - nRead));
+  if (bShort) std::fprintf(stderr, kShortPage, static_cast<long long>(nPageNumber));
   if (nTempFd >= 0 && !WriteSpoolBand(pBandBuffer, nSize)) {
     if (g_nCancelRequested) return 1;
     std::fputs(kSpoolWriteFailed, stderr);
@@ -119,6 +221,15 @@ int FillBandFromSpool(int64_t nSize) {
     return 1;
   }
   return 0;
+}
+
+// Records the header's number nField (1 width, 2 height, 3 maximum value)
+// in g_stHeaderImage; nValue is -1 for a number that is not plain.
+void NoteHeaderNumber(int nField, int64_t nValue) {
+  HeaderImage& stImage = g_stHeaderImage;
+  if (nValue < 0 || (nField == 3 && nValue != kPpmMaxValue)) stImage.bPlain = false;
+  if (nField == 1) stImage.nWidth = nValue;
+  if (nField == 2) stImage.nHeight = nValue;
 }
 
 }  // namespace
@@ -155,8 +266,10 @@ int ReadPpmHeader(FILE* pInput) {
 
     if (nField == 0) {
       if (std::strcmp(szToken.data(), "P6") != 0) return -1;
+      g_stHeaderImage = {true, 0, 0};
     } else {
       anField[nField] = ConvertDecimal(szToken.data());
+      NoteHeaderNumber(nField, PlainNumber(szToken.data()));
     }
     if (nField == kPpmFieldCount - 1) {
       DebugTrace("PPM Header:width(%d) length(%d) maxColor(%d)\n", anField[1], anField[2],
@@ -195,7 +308,7 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState) {
       return nStatus;
     }
     if (nCopyIndex == 0) {
-      if (FillBandFromInput(pJob->pInputFile, nBandBufferSize) != 0) {
+      if (FillBandFromInput(pJob->pInputFile, stSettings, nBandBufferSize) != 0) {
         return g_nCancelRequested ? 1 : nStatus;
       }
     } else if (FillBandFromSpool(nBandBufferSize) != 0) {
@@ -215,6 +328,23 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState) {
     nLinesDone += nLines;
     if (nLinesDone >= stSettings.nPixelHeight) return nStatus;
   }
+}
+
+int16_t WriteWhitePage(JobSettings* pJob, PageState* pState) {
+  const PrintSettings& stSettings = pJob->stSettings;
+  if (g_stPrinterOps.pfnPageStart == nullptr || g_stPrinterOps.pfnPageBody == nullptr) return 1;
+  BandBufferGuard stGuard;
+  if (TakeBandBuffer(stSettings.nBytesPerLine, stSettings.nPixelHeight) != 0) return 1;
+  std::memset(pBandBuffer, kWhite, static_cast<size_t>(nBandBufferSize));
+  pState->nPageFlags |= kPageFlagWhiteBack;
+  int16_t nStatus = g_stPrinterOps.pfnPageStart(pJob, pState);
+  if (nStatus != 0) {
+    std::fputs(kPageStartFailed, stderr);
+  } else {
+    nStatus = g_stPrinterOps.pfnPageBody(pJob, pState);
+  }
+  pState->nPageFlags &= static_cast<uint16_t>(~kPageFlagWhiteBack);
+  return nStatus;
 }
 
 int AllocBandBuffer(int64_t nBytesPerLine, int16_t nLines) {

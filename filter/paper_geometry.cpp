@@ -107,8 +107,13 @@ int ReadPaperInfo(const char* pszPath, PrintSettings* pSettings) {
       return PrintErrorMessage(6, pszName);
     }
     if (NamesPaper(szWord, pszName)) {
-      pSettings->nPixelWidth = static_cast<int16_t>(nWidth);
-      pSettings->nPixelHeight = static_cast<int16_t>(nHeight);
+      const auto nWidth16 = static_cast<int16_t>(nWidth);
+      const auto nHeight16 = static_cast<int16_t>(nHeight);
+      // A page without pixels cannot be printed: such an entry is as
+      // malformed as one without numbers, and is refused before any output.
+      if (nWidth16 <= 0 || nHeight16 <= 0) return PrintErrorMessage(6, pszName);
+      pSettings->nPixelWidth = nWidth16;
+      pSettings->nPixelHeight = nHeight16;
       return 0;
     }
   }

@@ -5,6 +5,7 @@
 #include "pjl_framing.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,14 @@ constexpr const char* kTrayNames[] = {"AUTO", "TRAY1", "TRAY2", "TRAY3", "AUTO",
 constexpr int16_t kManualFeedSlot = 7;
 
 constexpr size_t kCancelSequenceLength = 5768;
+
+// errno of the first failed write or flush of printer output, 0 while none.
+int g_nOutputError = 0;
+
+void NoteOutputFailure() {
+  if (g_nCancelRequested || g_nOutputError != 0) return;
+  g_nOutputError = errno != 0 ? errno : EIO;
+}
 
 void WriteText(std::string_view text) {
   WriteOutput(text.data(), text.size());
@@ -212,7 +221,21 @@ void WriteJobSettingLogLine(const PrintSettings& stSettings, int16_t nBorderless
 
 int WriteOutput(const void* pData, size_t nLength) {
   if (nLength == 0) return 1;
-  return fwrite(pData, 1, nLength, stdout) == nLength ? 1 : 0;
+  errno = 0;
+  if (fwrite(pData, 1, nLength, stdout) == nLength) return 1;
+  NoteOutputFailure();
+  return 0;
+}
+
+bool FlushOutput() {
+  errno = 0;
+  if (fflush(stdout) == 0) return true;
+  NoteOutputFailure();
+  return false;
+}
+
+int OutputError() {
+  return g_nOutputError;
 }
 
 int16_t WriteJobHeader(JobSettings* pJob, PageState* pState) {

@@ -4,7 +4,9 @@
 // fuzzed page stream. Standard output goes to a scratch file and is read back
 // with the test's own PWG Raster reader: a run either finds no page (status
 // 1, nothing written) or writes a complete job whose pages are exactly the
-// input pages, in copy order, turned or made grey as the settings say.
+// input pages (fitted to the paper, white where the input ends early), in
+// copy order (sheet by sheet for duplex), turned or made grey as the
+// settings say.
 //
 // Input: byte 0 picks the settings (copies, collate, duplex, colour, blank
 // skipping), byte 1 the page size, bytes 2 and 3 the page width and height
@@ -100,22 +102,63 @@ bool IsWhite(const Bytes& v) {
   return true;
 }
 
-// The pages the printer must receive for the reference pages of the input.
+// The pages the printer must receive, in order, as they are added: blank
+// pages dropped when skipped (never a white back), turned and made grey as
+// the settings say.
+class ExpectedOutput {
+ public:
+  explicit ExpectedOutput(const JobChoice& st)
+      : m_st(st),
+        m_bEnvelope(std::string(st.pszPageSize) == "EnvChou3"),
+        m_bLongEdge(std::string(st.pszDuplex) == "DuplexNoTumble") {}
+
+  // Adds a page; false when it was dropped as blank.
+  bool Add(const Bytes& vPage, bool bWhiteBack = false) {
+    if (!bWhiteBack && m_st.bSkipBlank && IsWhite(vPage)) return false;
+    const bool bTurn = m_bEnvelope || (m_bLongEdge && (m_vPages.size() + 1) % 2 == 0);
+    Bytes v = bTurn ? Turned(vPage, 3) : vPage;
+    m_vPages.push_back(m_st.bMono ? ToGray(v) : v);
+    return true;
+  }
+  const std::vector<Bytes>& Pages() const { return m_vPages; }
+
+ private:
+  const JobChoice& m_st;
+  const bool m_bEnvelope;
+  const bool m_bLongEdge;
+  std::vector<Bytes> m_vPages;
+};
+
+// The pages the printer must receive for the reference pages of the input:
+// uncollated copies page by page, or sheet by sheet in duplex (a last sheet
+// with a front only gets a white back between its copies).
 std::vector<Bytes> ExpectedPages(const JobChoice& st, const std::vector<fuzz::ReferencePage>& vIn) {
   const int nCopies = st.bCollate || st.nCopies < 2 ? 1 : st.nCopies;
-  const bool bEnvelope = std::string(st.pszPageSize) == "EnvChou3";
-  const bool bLongEdge = std::string(st.pszDuplex) == "DuplexNoTumble";
-  std::vector<Bytes> vOut;
+  const bool bSheets = nCopies > 1 && std::string(st.pszDuplex) != "None";
+  ExpectedOutput stOut(st);
+  std::vector<const Bytes*> vSheet;
   for (const auto& stPage : vIn) {
     if (!stPage.bHadPixels) break;  // "Reading pixels failed": the job ends
-    for (int c = 0; c < nCopies; ++c) {
-      if (st.bSkipBlank && IsWhite(stPage.vBytes)) continue;
-      const bool bTurn = bEnvelope || (bLongEdge && (vOut.size() + 1) % 2 == 0);
-      Bytes v = bTurn ? Turned(stPage.vBytes, 3) : stPage.vBytes;
-      vOut.push_back(st.bMono ? ToGray(v) : v);
+    if (!bSheets) {
+      for (int c = 0; c < nCopies; ++c) stOut.Add(stPage.vBytes);
+      continue;
+    }
+    if (!stOut.Add(stPage.vBytes)) continue;  // a skipped blank page is no side
+    vSheet.push_back(&stPage.vBytes);
+    if (vSheet.size() < 2) continue;
+    for (int c = 1; c < nCopies; ++c) {
+      for (const Bytes* pSide : vSheet) stOut.Add(*pSide);
+    }
+    vSheet.clear();
+  }
+  if (!vSheet.empty()) {
+    const Bytes vWhite(vSheet.front()->size(), 0xFF);
+    for (int c = 1; c < nCopies; ++c) {
+      stOut.Add(vWhite, true);
+      stOut.Add(*vSheet.front());
     }
   }
-  return vOut;
+  return stOut.Pages();
 }
 
 // Standard output becomes the scratch file "output" (done once, after
@@ -174,10 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
   // Only the first few pages of a long stream are checked; longer streams
   // are cut to keep every run short.
-  const size_t nPageBytes = size_t(stChoice.nWidth) * stChoice.nHeight * 3;
   int nLastHeader = 0;
   std::vector<fuzz::ReferencePage> vInput =
-      fuzz::ReferencePages(pData + 4, nSize - 4, nPageBytes, kMaxPages + 1, &nLastHeader);
+      fuzz::ReferencePages(pData + 4, nSize - 4, static_cast<uint64_t>(stChoice.nWidth),
+                           static_cast<uint64_t>(stChoice.nHeight), kMaxPages + 1, &nLastHeader);
   if (vInput.size() > kMaxPages) return -1;  // not added to the corpus
 
   const std::string sOut = ResetOutput();

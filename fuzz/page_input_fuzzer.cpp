@@ -1,7 +1,8 @@
 // Fuzzes the page input: the PPM header parser and the page reader with its
 // copy spool, on an arbitrary input stream read from a file as the filter
 // reads its input. Every page handed to the page operations must hold exactly
-// the input's pixel bytes (zero-filled when the input ends early), every
+// the input's pixel bytes (white where the input ends early; fitted to the
+// paper when a plain header gives another size), every
 // replayed copy must equal the first, and no band buffer or spool file may
 // outlive its page.
 //
@@ -118,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   int nLastHeader = 0;
   std::vector<fuzz::ReferencePage> vExpected;
   if (bReadsPages) {
-    vExpected = fuzz::ReferencePages(pData + 3, nSize - 3,
-                                     static_cast<size_t>(st.nBytesPerLine * st.nPixelHeight),
-                                     kMaxPages, &nLastHeader);
+    vExpected =
+        fuzz::ReferencePages(pData + 3, nSize - 3, static_cast<uint64_t>(st.nPixelWidth),
+                             static_cast<uint64_t>(st.nPixelHeight), kMaxPages, &nLastHeader);
   }
   size_t nPage = 0;
   for (; nPage < kMaxPages; ++nPage) {

@@ -1,6 +1,6 @@
 // Black-box tests of termination requests: SIGTERM while pwgfilter waits for
-// its input in the middle of a page cancels the job; between pages it is
-// ignored.
+// its input, in the middle of a page or between pages, cancels the job; before
+// the first page copy it ends the filter at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -120,27 +120,36 @@ TEST(Cancel, SigtermDuringUncollatedCopiesLeavesNoSpoolFile) {
   EXPECT_TRUE(ListDir(spool.Path().string()).empty());
 }
 
-TEST(Cancel, SigtermWhileTheNextHeaderIsReadIsIgnored) {
-  ModelFiles model(4, 3);
-  const Image stPage1 = PatternImage(4, 3, 1);
-  const Image stPage2 = PatternImage(4, 3, 2);
-  const std::string strPage2 = PpmPage(stPage2);
-  InputPipe input;
-  RunOptions stOptions{model.Args()};
-  stOptions.nInputFd = input.ReadFd();
-  FilterProcess process(stOptions);
-  input.CloseRead();
+// Between pages the filter waits for the next page header, with part of it
+// or none of it read: a request there cancels the job after the pages out.
+TEST(Cancel, SigtermWhileWaitingForTheNextPageCancelsTheJob) {
+  const std::pair<const char*, size_t> kCases[] = {{"no byte of the next header", 0},
+                                                   {"inside the next header", 4},
+                                                   {"after the next header", 11}};
+  for (const auto& [pszName, nHeaderBytes] : kCases) {
+    SCOPED_TRACE(pszName);
+    ModelFiles model(4, 3);
+    TempDir spool;
+    const Image stPage1 = PatternImage(4, 3, 1);
+    const std::string strPage2 = PpmPage(PatternImage(4, 3, 2));
+    InputPipe input;
+    RunOptions stOptions{model.Args()};
+    stOptions.nInputFd = input.ReadFd();
+    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
+    FilterProcess process(stOptions);
+    input.CloseRead();
 
-  input.Write(PpmPage(stPage1) + strPage2.substr(0, 4));
-  ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
-  kill(process.pid(), SIGTERM);
-  input.Write(strPage2.substr(4));
-  input.CloseWrite();
-  const RunResult stResult = process.Finish();
+    input.Write(PpmPage(stPage1) + strPage2.substr(0, nHeaderBytes));
+    ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
+    // The input stays open: the request alone must end the wait.
+    kill(process.pid(), SIGTERM);
+    const RunResult stResult = process.Finish(20);
 
-  EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr, "INFO: The printer is ready to print.\n");
-  EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage1) + PwgPage(stPage2) + JobEnd());
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, "");
+    EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage1) + CancelSequence() + JobEnd());
+    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+  }
 }
 
 TEST(Cancel, SigtermBeforeTheFirstPageCopyEndsTheFilterAtOnce) {

@@ -10,6 +10,12 @@ namespace {
 
 const std::string kReady = "INFO: The printer is ready to print.\n";
 
+// The job from "RaS2" on; empty when there is none.
+std::string AfterRasterStart(const std::string& strJob) {
+  const size_t nStart = strJob.find("RaS2");
+  return nStart == std::string::npos ? std::string() : strJob.substr(nStart);
+}
+
 struct ThreePages {
   std::vector<Image> vPages = {PatternImage(4, 3, 1), PatternImage(4, 3, 2), PatternImage(4, 3, 3)};
   std::string Input() const {
@@ -53,35 +59,124 @@ TEST(Copies, PageOrderForCopiesAndCollate) {
   }
 }
 
+// Uncollated copies of a duplex job are made sheet by sheet; a last sheet
+// with a front only gets a white back between its copies; a page dropped as
+// blank is no side of a sheet. Page 0 stands for the white back.
+TEST(Copies, DuplexCopiesPerSheet) {
+  struct SheetCase {
+    const char* pszName;
+    int nPages;
+    int nBlankPage;  // an all-white input page, 0 for none
+    std::string strSettings;
+    std::vector<int> vOrder;
+  };
+  const std::vector<SheetCase> vCases = {
+      {"two pages", 2, 0, "Copies=2\nVXDuplex=DuplexNoTumble\n", {1, 2, 1, 2}},
+      {"three pages", 3, 0, "Copies=2\nVXDuplex=DuplexNoTumble\n", {1, 2, 1, 2, 3, 0, 3}},
+      {"three pages, three copies, short edge",
+       3,
+       0,
+       "Copies=3\nVXDuplex=DuplexTumble\n",
+       {1, 2, 1, 2, 1, 2, 3, 0, 3, 0, 3}},
+      {"four pages", 4, 0, "Copies=2\nVXDuplex=DuplexNoTumble\n", {1, 2, 1, 2, 3, 4, 3, 4}},
+      {"white back kept with blank pages skipped",
+       3,
+       0,
+       "Copies=2\nVXDuplex=DuplexNoTumble\nVXSkipBlank=ON\n",
+       {1, 2, 1, 2, 3, 0, 3}},
+      {"blank page 2 skipped",
+       4,
+       2,
+       "Copies=2\nVXDuplex=DuplexNoTumble\nVXSkipBlank=ON\n",
+       {1, 3, 1, 3, 4, 0, 4}},
+      {"blank last page skipped",
+       3,
+       3,
+       "Copies=2\nVXDuplex=DuplexNoTumble\nVXSkipBlank=ON\n",
+       {1, 2, 1, 2}},
+      {"blank page printed when not skipped",
+       3,
+       2,
+       "Copies=2\nVXDuplex=DuplexNoTumble\n",
+       {1, 2, 1, 2, 3, 0, 3}},
+      {"collated", 3, 0, "Copies=2\nCollate=ON\nVXDuplex=DuplexNoTumble\n", {1, 2, 3}},
+      {"one copy", 3, 0, "Copies=1\nVXDuplex=DuplexNoTumble\n", {1, 2, 3}},
+      {"one-sided", 2, 0, "Copies=2\nVXDuplex=None\n", {1, 1, 2, 2}},
+  };
+  const Image stWhite{4, 3, std::vector<uint8_t>(36, 0xFF)};
+  for (const SheetCase& stCase : vCases) {
+    SCOPED_TRACE(stCase.pszName);
+    std::vector<Image> vPages;
+    std::string strInput;
+    for (int p = 1; p <= stCase.nPages; ++p) {
+      vPages.push_back(p == stCase.nBlankPage ? stWhite : PatternImage(4, 3, p));
+      strInput += PpmPage(vPages.back());
+    }
+    const bool bLongEdge = stCase.strSettings.find("DuplexNoTumble") != std::string::npos;
+    std::string strJob = DefaultJobHeader();
+    for (size_t i = 0; i < stCase.vOrder.size(); ++i) {
+      const int nPage = stCase.vOrder[i];
+      strJob += PwgPage(nPage == 0 ? stWhite : vPages[nPage - 1], false, bLongEdge && i % 2 == 1);
+    }
+    strJob += JobEnd();
+    ModelFiles model(4, 3, stCase.strSettings);
+    TempDir spool;
+    RunOptions stOptions{model.Args(), strInput};
+    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
+    const RunResult stResult = RunFilter(stOptions);
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, kReady);
+    // The job headers differ in their duplex line; the raster streams must not.
+    EXPECT_TRUE(AfterRasterStart(stResult.sOut) == AfterRasterStart(strJob));
+    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+  }
+}
+
+// Without a spool each page is printed once, and each page (each sheet, for
+// copies per sheet) tries a spool of its own.
 TEST(Copies, SpoolThatCannotBeCreatedPrintsEveryPageOnce) {
-  ModelFiles model(4, 3, "Copies=2\n");
-  TempDir spool;
+  const std::pair<const char*, int> kCases[] = {{"Copies=2\n", 3},
+                                                {"Copies=2\nVXDuplex=DuplexTumble\n", 2}};
   const ThreePages stPages;
-  RunOptions stOptions{model.Args(), stPages.Input()};
-  stOptions.vEnv = {{"TMPDIR", spool.File("missing")}};
-  const RunResult stResult = RunFilter(stOptions);
   const std::string kMessage = "ERROR: Unable to create a temporay file\n";
-  EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr, kMessage + kMessage + kMessage + kReady);
-  EXPECT_EQ(stResult.sOut, stPages.Job({1, 2, 3}));
+  for (const auto& [pszSettings, nAttempts] : kCases) {
+    SCOPED_TRACE(pszSettings);
+    ModelFiles model(4, 3, pszSettings);
+    TempDir spool;
+    RunOptions stOptions{model.Args(), stPages.Input()};
+    stOptions.vEnv = {{"TMPDIR", spool.File("missing")}};
+    const RunResult stResult = RunFilter(stOptions);
+    std::string strMessages;
+    for (int i = 0; i < nAttempts; ++i) strMessages += kMessage;
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, strMessages + kReady);
+    EXPECT_EQ(AfterRasterStart(stResult.sOut), AfterRasterStart(stPages.Job({1, 2, 3})));
+  }
 }
 
 TEST(Copies, SpoolThatCannotBeWrittenPrintsThatPageOnceAndGoesOn) {
   // A file size limit below one page makes every spool write fail, also for
   // root; the output goes to a pipe, which the limit does not touch.
-  ModelFiles model(4, 3, "Copies=3\n");
-  TempDir spool;
+  const std::pair<const char*, int> kCases[] = {{"Copies=3\n", 3},
+                                                {"Copies=3\nVXDuplex=DuplexTumble\n", 2}};
   const ThreePages stPages;
-  RunOptions stOptions{model.Args(), stPages.Input()};
-  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-  stOptions.nFileSizeLimit = 8;
-  const RunResult stResult = RunFilter(stOptions);
   const std::string kMessage =
       "ERROR: Writing raster data to temporary file failed,just ONE copy will be printed!\n";
-  EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr, kMessage + kMessage + kMessage + kReady);
-  EXPECT_EQ(stResult.sOut, stPages.Job({1, 2, 3}));
-  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+  for (const auto& [pszSettings, nFailures] : kCases) {
+    SCOPED_TRACE(pszSettings);
+    ModelFiles model(4, 3, pszSettings);
+    TempDir spool;
+    RunOptions stOptions{model.Args(), stPages.Input()};
+    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
+    stOptions.nFileSizeLimit = 8;
+    const RunResult stResult = RunFilter(stOptions);
+    std::string strMessages;
+    for (int i = 0; i < nFailures; ++i) strMessages += kMessage;
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, strMessages + kReady);
+    EXPECT_EQ(AfterRasterStart(stResult.sOut), AfterRasterStart(stPages.Job({1, 2, 3})));
+    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+  }
 }
 
 TEST(Copies, FailedPageReadEndsTheJobAndRemovesTheSpool) {

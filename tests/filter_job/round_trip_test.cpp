@@ -32,6 +32,7 @@ constexpr char kPostScript[] = R"(%!PS
 } def
 1 page
 0.3 page
+0.7 page
 )";
 
 // Splits concatenated PPM pages (comments allowed in their headers).
@@ -131,52 +132,104 @@ std::vector<uint8_t> Transform(const Image& stImage, bool bGrey, bool bReversed)
   return vOut;
 }
 
-std::vector<Image> RenderWithGhostscript(const TempDir& dir) {
+std::vector<Image> RenderWithGhostscript(const TempDir& dir, const std::string& strResolution,
+                                         int nWidth, int nHeight) {
   WriteFile(dir.File("pages.ps"), kPostScript);
   const pwgtest::RunRequest stGs = pwgtest::GhostscriptRun(
-      GS_PATH,
-      {"-sDEVICE=ppmraw", "-r72", "-g" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
-       "-sOutputFile=" + dir.File("pages.ppm"), dir.File("pages.ps")});
+      GS_PATH, {"-sDEVICE=ppmraw", "-r" + strResolution,
+                "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight),
+                "-sOutputFile=" + dir.File("pages.ppm"), dir.File("pages.ps")});
   if (pwgtest::RunProgram(stGs).Status() != 0) return {};
   return ParsePpmPages(ReadFile(dir.File("pages.ppm")));
 }
+
+// A page of the given size, all white.
+Image WhitePage(int nWidth, int nHeight) {
+  return Image{nWidth, nHeight,
+               std::vector<uint8_t>(static_cast<size_t>(nWidth) * nHeight * 3, 0xFF)};
+}
+
+constexpr int kWhiteBack = 0;
 
 TEST(RoundTrip, GhostscriptPagesDecodeBackWithLibcups) {
   struct RoundTripCase {
     const char* pszSettings;
     bool bGrey;
-    bool bSecondReversed;
+    bool bLongEdge;           // every second page written is turned
+    std::vector<int> vOrder;  // input pages written, from 1; kWhiteBack for a white back
   };
   const std::vector<RoundTripCase> vCases = {
-      {"", false, false},
-      {"VXMonoColor=Mono\n", true, false},
-      {"VXDuplex=DuplexNoTumble\n", false, true},
-      {"VXDuplex=DuplexNoTumble\nVXMonoColor=Mono\n", true, true},
+      {"", false, false, {1, 2, 3}},
+      {"VXMonoColor=Mono\n", true, false, {1, 2, 3}},
+      {"VXDuplex=DuplexNoTumble\n", false, true, {1, 2, 3}},
+      {"VXDuplex=DuplexNoTumble\nVXMonoColor=Mono\n", true, true, {1, 2, 3}},
+      // Uncollated copies of a duplex job, sheet by sheet.
+      {"VXDuplex=DuplexNoTumble\nCopies=2\n", false, true, {1, 2, 1, 2, 3, kWhiteBack, 3}},
+      {"VXDuplex=DuplexTumble\nCopies=2\nVXMonoColor=Mono\n",
+       true,
+       false,
+       {1, 2, 1, 2, 3, kWhiteBack, 3}},
   };
   TempDir dir;
-  const std::vector<Image> vInput = RenderWithGhostscript(dir);
-  ASSERT_EQ(vInput.size(), 2u);
+  const std::vector<Image> vInput = RenderWithGhostscript(dir, "72", kWidth, kHeight);
+  ASSERT_EQ(vInput.size(), 3u);
   ASSERT_EQ(vInput[0].nWidth, kWidth);
   ASSERT_EQ(vInput[0].nHeight, kHeight);
   ASSERT_NE(vInput[0].vPixels, vInput[1].vPixels);
+  const Image stWhite = WhitePage(kWidth, kHeight);
 
   for (const RoundTripCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszSettings);
     ModelFiles model(kWidth, kHeight, stCase.pszSettings);
     const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
     ASSERT_EQ(stResult.Status(), 0);
-    const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 2);
-    ASSERT_EQ(vDecoded.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-      SCOPED_TRACE("page " + std::to_string(i + 1));
+    const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 20);
+    ASSERT_EQ(vDecoded.size(), stCase.vOrder.size());
+    for (size_t i = 0; i < vDecoded.size(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1) + " written");
       const cups_page_header2_t& stHeader = vDecoded[i].stHeader;
       EXPECT_EQ(stHeader.cupsWidth, static_cast<unsigned>(kWidth));
       EXPECT_EQ(stHeader.cupsHeight, static_cast<unsigned>(kHeight));
       EXPECT_EQ(stHeader.cupsBitsPerPixel, stCase.bGrey ? 8u : 24u);
       EXPECT_EQ(stHeader.cupsColorSpace, stCase.bGrey ? CUPS_CSPACE_SW : CUPS_CSPACE_SRGB);
-      const bool bReversed = stCase.bSecondReversed && i == 1;
-      EXPECT_TRUE(vDecoded[i].vPixels == Transform(vInput[i], stCase.bGrey, bReversed));
+      const int nPage = stCase.vOrder[i];
+      const Image& stSource = nPage == kWhiteBack ? stWhite : vInput[nPage - 1];
+      const bool bReversed = stCase.bLongEdge && i % 2 == 1;
+      EXPECT_TRUE(vDecoded[i].vPixels == Transform(stSource, stCase.bGrey, bReversed));
     }
+  }
+}
+
+// Pages rendered for Letter paper reach an A4 job: each is cut at the right
+// and completed with white at the bottom, and every page stays whole.
+TEST(RoundTrip, LetterPagesFittedIntoAnA4Job) {
+  // Both papers at 36 dpi: Letter 306 x 396, A4 298 x 421 pixels.
+  constexpr int kLetterWidth = 306;
+  constexpr int kLetterHeight = 396;
+  constexpr int kA4Width = 298;
+  constexpr int kA4Height = 421;
+  TempDir dir;
+  const std::vector<Image> vLetter = RenderWithGhostscript(dir, "36", kLetterWidth, kLetterHeight);
+  ASSERT_EQ(vLetter.size(), 3u);
+  ModelFiles model(kA4Width, kA4Height);
+  const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
+  ASSERT_EQ(stResult.Status(), 0);
+  EXPECT_EQ(stResult.sErr,
+            "WARNING: Pages of 306 x 396 pixels do not fit the paper's 298 x 421 pixels; they "
+            "are cut at the right and bottom and completed with white\n"
+            "INFO: The printer is ready to print.\n");
+  const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 10);
+  ASSERT_EQ(vDecoded.size(), 3u);
+  for (size_t i = 0; i < vDecoded.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    Image stFitted = WhitePage(kA4Width, kA4Height);
+    for (int y = 0; y < kLetterHeight; ++y) {
+      std::memcpy(stFitted.Pixel(0, y),
+                  &vLetter[i].vPixels[static_cast<size_t>(y) * kLetterWidth * 3], 3 * kA4Width);
+    }
+    EXPECT_EQ(vDecoded[i].stHeader.cupsWidth, static_cast<unsigned>(kA4Width));
+    EXPECT_EQ(vDecoded[i].stHeader.cupsHeight, static_cast<unsigned>(kA4Height));
+    EXPECT_TRUE(vDecoded[i].vPixels == Transform(stFitted, false, false));
   }
 }
 

@@ -10,7 +10,15 @@
 //   FAULT_READ_DIR     read() on files whose path starts with this text fails with EIO.
 //   FAULT_DELAY_US     every call that opens, writes, flushes, closes, renames,
 //                      removes or changes the mode of a file first sleeps this long.
+//   FAULT_SIGTERM_AT   the program sends itself SIGTERM, once, at a known point:
+//                      "first-read"  the first read() of standard input;
+//                      "input-end"   the read() of standard input that meets its end;
+//                      "rewind"      an lseek() back to the start of a file;
+//                      "output:N"    the fwrite() to standard output that takes it
+//                                    past N bytes.
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +31,28 @@
 namespace {
 
 std::atomic<long> g_nMatchingWrites{0};
+std::atomic<bool> g_bSigtermSent{false};
+std::atomic<long long> g_nOutputBytes{0};
+
+// Sends SIGTERM to the program when FAULT_SIGTERM_AT names this point (and
+// it has not been sent yet).
+void SigtermAt(const char* pszPoint) {
+  const char* pszWanted = getenv("FAULT_SIGTERM_AT");
+  if (pszWanted == nullptr || strcmp(pszWanted, pszPoint) != 0) return;
+  if (!g_bSigtermSent.exchange(true)) kill(getpid(), SIGTERM);
+}
+
+// For "output:N": counts nBytes more of standard output.
+void CountOutput(size_t nBytes) {
+  const char* pszWanted = getenv("FAULT_SIGTERM_AT");
+  if (pszWanted == nullptr || strncmp(pszWanted, "output:", 7) != 0) return;
+  const long long nLimit = atoll(pszWanted + 7);
+  if (g_nOutputBytes.fetch_add(static_cast<long long>(nBytes)) + static_cast<long long>(nBytes) >
+          nLimit &&
+      !g_bSigtermSent.exchange(true)) {
+    kill(getpid(), SIGTERM);
+  }
+}
 
 template <typename Fn>
 Fn Next(const char* pszName) {
@@ -76,12 +106,26 @@ ssize_t read(int nFd, void* pData, size_t nSize) {
     errno = EIO;
     return -1;
   }
-  return Next<ssize_t (*)(int, void*, size_t)>("read")(nFd, pData, nSize);
+  if (nFd == 0) SigtermAt("first-read");
+  const ssize_t nRead = Next<ssize_t (*)(int, void*, size_t)>("read")(nFd, pData, nSize);
+  if (nFd == 0 && nRead == 0) SigtermAt("input-end");
+  return nRead;
+}
+
+off_t lseek(int nFd, off_t nOffset, int nWhence) {
+  if (nOffset == 0 && nWhence == SEEK_SET) SigtermAt("rewind");
+  return Next<off_t (*)(int, off_t, int)>("lseek")(nFd, nOffset, nWhence);
+}
+
+off64_t lseek64(int nFd, off64_t nOffset, int nWhence) {
+  if (nOffset == 0 && nWhence == SEEK_SET) SigtermAt("rewind");
+  return Next<off64_t (*)(int, off64_t, int)>("lseek64")(nFd, nOffset, nWhence);
 }
 
 size_t fwrite(const void* pData, size_t nSize, size_t nCount, FILE* pFile) {
   MaybeDelay();
   if (StreamWriteFails(pFile)) return 0;
+  if (pFile == stdout) CountOutput(nSize * nCount);
   return Next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite")(pData, nSize, nCount,
                                                                         pFile);
 }

@@ -1,7 +1,9 @@
-// pwgfilter with nowhere to write: standard output closed, or a pipe whose
-// reader goes away (SIGPIPE with its default action, or EPIPE when the signal
-// is ignored). The filter must end, without hanging and without leaving its
-// spool file (the user's document) behind.
+// pwgfilter with nowhere to write: standard output closed, full, or a pipe
+// whose reader goes away. A job that cannot be written is a failed job: the
+// filter stops at once with status 10 and one "ERROR: " line naming the
+// cause, never says the printer is ready, and leaves no spool file (the
+// user's document) behind. With SIGPIPE at its default action the signal
+// ends the filter. A job being cancelled stays a cancelled job.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 150;
+constexpr int kPrintingFailed = 10;
 
 std::string Pages(int nPages) {
   std::string s;
@@ -26,57 +29,80 @@ std::string Pages(int nPages) {
 struct OutputFault {
   const char* pszName;
   OutputMode eOutput;
-  size_t nReadLimit;
+  const char* pszOutputPath;  // OutputMode::kFile
+  size_t nReadLimit;          // OutputMode::kReaderLeaves
   bool bIgnoreSigpipe;
   InputMode eInput;
+  const char* pszCause;  // strerror text in the ERROR line; nullptr: killed by SIGPIPE
 };
 
-// Output that fails with EBADF or EPIPE: the filter sees the failed writes.
-constexpr OutputFault kFailingWrites[] = {
-    {"stdout closed", OutputMode::kClosed, 0, false, InputMode::kFile},
-    {"stdout closed, input through a pipe", OutputMode::kClosed, 0, false, InputMode::kPipe},
-    {"reader gone at once, SIGPIPE ignored (EPIPE)", OutputMode::kReaderLeaves, 0, true,
-     InputMode::kFile},
-    {"reader gone inside page 2, SIGPIPE ignored (EPIPE)", OutputMode::kReaderLeaves, 100000, true,
-     InputMode::kPipe},
+constexpr OutputFault kOutputFaults[] = {
+    {"stdout closed", OutputMode::kClosed, "", 0, false, InputMode::kFile, "Bad file descriptor"},
+    {"stdout closed, input through a pipe", OutputMode::kClosed, "", 0, false, InputMode::kPipe,
+     "Bad file descriptor"},
+    {"stdout on a full disk", OutputMode::kFile, "/dev/full", 0, false, InputMode::kFile,
+     "No space left on device"},
+    {"reader gone at once, SIGPIPE ignored", OutputMode::kReaderLeaves, "", 0, true,
+     InputMode::kFile, "Broken pipe"},
+    {"reader gone inside page 2, SIGPIPE ignored", OutputMode::kReaderLeaves, "", 100000, true,
+     InputMode::kPipe, "Broken pipe"},
+    {"reader gone at once, SIGPIPE default", OutputMode::kReaderLeaves, "", 0, false,
+     InputMode::kFile, nullptr},
+    {"reader gone inside page 1, SIGPIPE default", OutputMode::kReaderLeaves, "", 3000, false,
+     InputMode::kFile, nullptr},
+    {"reader gone inside page 2, SIGPIPE default", OutputMode::kReaderLeaves, "", 100000, false,
+     InputMode::kPipe, nullptr},
 };
 
-// The spooler's usual case: SIGPIPE keeps its default action when the
-// printer's side of the pipe goes away.
-constexpr OutputFault kSigpipe[] = {
-    {"reader gone at once, SIGPIPE default", OutputMode::kReaderLeaves, 0, false, InputMode::kFile},
-    {"reader gone inside page 1, SIGPIPE default", OutputMode::kReaderLeaves, 3000, false,
-     InputMode::kFile},
-    {"reader gone inside page 2, SIGPIPE default", OutputMode::kReaderLeaves, 100000, false,
-     InputMode::kPipe},
-};
+TEST(OutputFaults, AJobThatCannotBeWrittenFails) {
+  for (const OutputFault& stFault : kOutputFaults) {
+    SCOPED_TRACE(stFault.pszName);
+    TempDir stRoot;
+    std::string sSpool = stRoot.File("spool");
+    std::filesystem::create_directory(sSpool);
+    std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
+    RunRequest stRequest = FilterRun(sModel, Pages(3), sSpool);
+    stRequest.eOutput = stFault.eOutput;
+    stRequest.sOutputPath = stFault.pszOutputPath;
+    stRequest.nReadLimit = stFault.nReadLimit;
+    stRequest.bIgnoreSigpipe = stFault.bIgnoreSigpipe;
+    stRequest.eInput = stFault.eInput;
+    stRequest.nTimeoutMs = 30000;
+    RunResult stRun = RunProgram(stRequest);
+    EXPECT_FALSE(stRun.bTimedOut) << "the filter hung";
+    EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
+    if (stFault.pszCause == nullptr) {
+      EXPECT_EQ(stRun.Status(), 128 + SIGPIPE) << DescribeEnd(stRun);
+    } else {
+      EXPECT_EQ(stRun.Status(), kPrintingFailed) << DescribeEnd(stRun);
+      EXPECT_EQ(stRun.sErr,
+                std::string("ERROR: Writing the printer job failed: ") + stFault.pszCause + "\n");
+    }
+    EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left behind";
+  }
+}
 
-void RunOutputFault(const OutputFault& stFault) {
-  SCOPED_TRACE(stFault.pszName);
+// A termination request while the output is failing: still a cancelled job.
+TEST(OutputFaults, ACancelledJobStaysCancelledWhenItsOutputFails) {
   TempDir stRoot;
   std::string sSpool = stRoot.File("spool");
   std::filesystem::create_directory(sSpool);
-  std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
-  RunRequest stRequest = FilterRun(sModel, Pages(3), sSpool);
-  stRequest.eOutput = stFault.eOutput;
-  stRequest.nReadLimit = stFault.nReadLimit;
-  stRequest.bIgnoreSigpipe = stFault.bIgnoreSigpipe;
-  stRequest.eInput = stFault.eInput;
+  std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
+  RunRequest stRequest = FilterRun(sModel, Pages(2), sSpool);
+  stRequest.eOutput = OutputMode::kFile;
+  stRequest.sOutputPath = "/dev/full";
+  // The pages trickle in: the request finds the filter inside page 1.
+  stRequest.eInput = InputMode::kTrickle;
+  stRequest.nTrickleChunk = 1000;
+  stRequest.nTricklePauseUs = 20000;
+  stRequest.nSignal = SIGTERM;
+  stRequest.nSignalDelayUs = 300000;
   stRequest.nTimeoutMs = 30000;
   RunResult stRun = RunProgram(stRequest);
-  std::cout << "[ fault ] " << stFault.pszName << ": " << DescribeEnd(stRun) << "\n";
-  EXPECT_FALSE(stRun.bTimedOut) << "the filter hung";
-  EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
-  EXPECT_TRUE(stRun.bExited || stRun.nTermSignal == SIGPIPE) << DescribeEnd(stRun);
+  ASSERT_TRUE(stRun.bSignalSent);
+  EXPECT_EQ(stRun.Status(), 0) << DescribeEnd(stRun);
+  EXPECT_EQ(stRun.sErr, "");
   EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left behind";
-}
-
-TEST(OutputFaults, FailingWritesEndWithoutSpoolFile) {
-  for (const OutputFault& stFault : kFailingWrites) RunOutputFault(stFault);
-}
-
-TEST(OutputFaults, SigpipeLeavesNoSpoolFile) {
-  for (const OutputFault& stFault : kSigpipe) RunOutputFault(stFault);
 }
 
 }  // namespace
