@@ -23,10 +23,15 @@
 namespace {
 
 constexpr char kUsage[] = "Usage: %s job-id user title copies options [file]\n";
-constexpr int kCancelGraceMillis = 2000;
-constexpr int kCancelRepeatMillis = 50;
-constexpr int kCancelWaitMillis = 20000;
+// How long pwgfilter and the renderer may take to end once asked to (SIGTERM)
+// before they are killed.
+constexpr int kStopGraceMillis = 20000;
+// How long the renderer may take to end once its pages have ended.
+constexpr int kRendererEndMillis = 30000;
+// Step of the wait for pwgfilter's end, in which a cancel request is seen.
 constexpr int kFinishPollMillis = 50;
+// pwgfilter's exit status for a job whose output could not be written.
+constexpr int kPrintingFailed = 10;
 
 int Fail(const std::string& strWhy) {
   std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
@@ -96,6 +101,13 @@ std::vector<std::string> RasterFilterEnvironment(const std::string& strTmpDir,
   return BuildEnvironment({"TMPDIR", "OWNER", "TITLE", "PASSWORD"}, added);
 }
 
+// The reason of a failed job for pwgfilter's exit status: its own "ERROR: "
+// lines have said what went wrong.
+std::string RasterFilterFailure(int nStatus) {
+  if (nStatus == kPrintingFailed) return "The printer job could not be written";
+  return "pwgfilter ended with status " + std::to_string(nStatus);
+}
+
 class CupsFilterJob {
  public:
   CupsFilterJob(const FilterPaths& paths, const volatile sig_atomic_t* pnCancel)
@@ -109,6 +121,7 @@ class CupsFilterJob {
   PumpResult FeedDocument(PagePump* pPump);
   PumpResult RenderOnce(PagePump* pPump, int* pnPages);
   void Cancel(ChildProcess* pRenderer);
+  bool RasterFilterEnded(int nMillis = 0);
   int FinishPrint(PumpResult result, int nPagesBegun);
 
   const FilterPaths& m_paths;
@@ -124,7 +137,7 @@ class CupsFilterJob {
   Descriptor m_rasterInput;
   int m_nPagesSent = 0;
   bool m_bCancelled = false;
-  int m_nCancelStatus = -1;
+  int m_nRasterStatus = -1;  // pwgfilter's exit status once it has ended
 };
 
 int CupsFilterJob::Run(int argc, char* argv[]) {
@@ -178,9 +191,7 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
                 [this, nCopiesPerPage] {
                   std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, nCopiesPerPage);
                 });
-  PumpResult result = FeedDocument(&pump);
-  if (result == PumpResult::kDone) result = pump.Finish();
-  return FinishPrint(result, pump.PagesBegun());
+  return FinishPrint(FeedDocument(&pump), pump.PagesBegun());
 }
 
 // Uncollated copies come from pwgfilter's spool, so the document is rendered
@@ -231,12 +242,15 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
   }
   if (result != PumpResult::kDone) {
     pagesRead.Close();
-    renderer.Signal(SIGTERM);
-    renderer.Wait();
-    std::fprintf(stderr, "ERROR: %s\n", pPump->Error().c_str());
+    renderer.Stop(kStopGraceMillis);
+    // pwgfilter that stopped reading is ending and has said why; otherwise
+    // the pump says.
+    if (!RasterFilterEnded(pPump->OutputClosed() ? kStopGraceMillis : 0)) {
+      std::fprintf(stderr, "ERROR: %s\n", pPump->Error().c_str());
+    }
     return PumpResult::kFailed;
   }
-  const int nStatus = renderer.Wait();
+  const int nStatus = renderer.WaitOrStop(kRendererEndMillis);
   if (nStatus != 0) {
     std::fprintf(stderr, "ERROR: ghostscript could not render the document (status %d)\n", nStatus);
     return PumpResult::kFailed;
@@ -244,32 +258,24 @@ PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
   return PumpResult::kDone;
 }
 
-// Passes a termination request on: pwgfilter first, so that it ends the job
-// with the cancel sequence while it still waits for page bytes, then the
-// renderer (if one runs). pwgfilter ignores the request in the short gaps
-// between page copies, so it is repeated until pwgfilter ends; only then is
-// its input closed, which would otherwise end a page early.
+// True when pwgfilter has ended, waiting up to nMillis milliseconds for it;
+// its status is then in m_nRasterStatus.
+bool CupsFilterJob::RasterFilterEnded(int nMillis) {
+  if (!m_rasterFilter.Running()) return true;
+  int nStatus = -1;
+  if (!m_rasterFilter.WaitFor(nMillis, &nStatus)) return false;
+  m_nRasterStatus = nStatus;
+  return true;
+}
+
+// Passes a termination request on to pwgfilter, which ends the job with the
+// cancel sequence wherever the request finds it, and to the renderer (if one
+// runs); each gets a grace period before it is killed.
 void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
   m_bCancelled = true;
   m_rasterFilter.Signal(SIGTERM);
-  if (pRenderer != nullptr) pRenderer->Signal(SIGTERM);
-  bool bEnded = false;
-  for (int nWaited = 0; !bEnded && nWaited < kCancelGraceMillis; nWaited += kCancelRepeatMillis) {
-    bEnded = m_rasterFilter.WaitFor(kCancelRepeatMillis, &m_nCancelStatus);
-    if (!bEnded) m_rasterFilter.Signal(SIGTERM);
-  }
-  if (!bEnded) {
-    m_rasterInput.Close();
-    if (!m_rasterFilter.WaitFor(kCancelWaitMillis, &m_nCancelStatus)) {
-      m_rasterFilter.Signal(SIGKILL);
-      m_nCancelStatus = m_rasterFilter.Wait();
-    }
-  }
-  int nRendererStatus = 0;
-  if (pRenderer != nullptr && !pRenderer->WaitFor(kCancelWaitMillis, &nRendererStatus)) {
-    pRenderer->Signal(SIGKILL);
-    pRenderer->Wait();
-  }
+  if (pRenderer != nullptr) pRenderer->Stop(kStopGraceMillis);
+  if (m_rasterFilter.Running()) m_nRasterStatus = m_rasterFilter.Stop(kStopGraceMillis);
 }
 
 // Ends the input of pwgfilter and collects its status. A termination
@@ -279,30 +285,33 @@ void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
 int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
   if (result == PumpResult::kFailed) {
     // The pages stopped in the middle (the reason is reported): pwgfilter
-    // ends the job as cancelled instead of filling the page up.
-    if (!m_bCancelled) Cancel(nullptr);
-    if (m_nCancelStatus != 0 && m_nCancelStatus != 128 + SIGTERM) {
-      return Fail("pwgfilter ended with status " + std::to_string(m_nCancelStatus));
+    // ends the job as cancelled instead of filling the page up. pwgfilter
+    // that had stopped on its own failed the job itself.
+    if (RasterFilterEnded() && m_nRasterStatus != 0) {
+      return Fail(RasterFilterFailure(m_nRasterStatus));
     }
+    Cancel(nullptr);
     return 1;
   }
   if (result == PumpResult::kDone) {
     m_rasterInput.Close();
-    int nStatus = 0;
-    while (!m_rasterFilter.WaitFor(kFinishPollMillis, &nStatus)) {
+    // pwgfilter now writes the last pages at the pace the printer takes
+    // them, which has no fixed limit; each step of the wait is short, so a
+    // cancel request is passed on at once.
+    while (!RasterFilterEnded(kFinishPollMillis)) {
       if (*m_pnCancel) {
         result = PumpResult::kCancelled;
         break;
       }
     }
     if (result != PumpResult::kCancelled) {
-      if (nStatus != 0) return Fail("pwgfilter ended with status " + std::to_string(nStatus));
+      if (m_nRasterStatus != 0) return Fail(RasterFilterFailure(m_nRasterStatus));
       return 0;
     }
   }
   if (!m_bCancelled) Cancel(nullptr);
-  const bool bEndedUnstarted = nPagesBegun == 0 && m_nCancelStatus == 128 + SIGTERM;
-  if (m_nCancelStatus != 0 && !bEndedUnstarted) {
+  const bool bEndedUnstarted = nPagesBegun == 0 && m_nRasterStatus == 128 + SIGTERM;
+  if (m_nRasterStatus != 0 && !bEndedUnstarted) {
     return Fail("pwgfilter did not end the cancelled job cleanly");
   }
   std::fprintf(stderr, "INFO: Job cancelled\n");

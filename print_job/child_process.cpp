@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "descriptor.h"
+
 extern char** environ;
 
 namespace {
@@ -34,10 +36,17 @@ bool PlaceDescriptor(int nFrom, int nTo) {
 
 }  // namespace
 
+namespace {
+
+// How long a child that was killed with SIGKILL may take to be reaped.
+constexpr int kReapMillis = 5000;
+// How long a child that is stopped by its destructor may take to end.
+constexpr int kDestructorGraceMillis = 5000;
+
+}  // namespace
+
 ChildProcess::~ChildProcess() {
-  if (m_nPid <= 0) return;
-  Signal(SIGTERM);
-  Wait();
+  if (m_nPid > 0) Stop(kDestructorGraceMillis);
 }
 
 bool ChildProcess::Start(const std::string& strPath, const std::vector<std::string>& argv,
@@ -45,6 +54,14 @@ bool ChildProcess::Start(const std::string& strPath, const std::vector<std::stri
                          int nStderr) {
   std::vector<char*> argPointers = ToPointers(argv);
   std::vector<char*> envPointers = ToPointers(envp);
+  // A child never reads its owner's standard input (for a CUPS filter that
+  // may be the document itself).
+  Descriptor nullInput;
+  if (nStdin < 0) {
+    nullInput.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (nullInput.Get() < 0) return false;
+    nStdin = nullInput.Get();
+  }
   const pid_t nParent = getpid();
   // SIGTERM stays blocked across fork, so that a request arriving in between
   // reaches the parent's handler and not the child's inherited copy of it.
@@ -87,19 +104,6 @@ int ChildProcess::DecodeStatus(int nWaitStatus) {
   return -1;
 }
 
-int ChildProcess::Wait() {
-  if (m_nPid <= 0) return -1;
-  int nWaitStatus = 0;
-  while (waitpid(m_nPid, &nWaitStatus, 0) < 0) {
-    if (errno != EINTR) {
-      m_nPid = -1;
-      return -1;
-    }
-  }
-  m_nPid = -1;
-  return DecodeStatus(nWaitStatus);
-}
-
 bool ChildProcess::WaitFor(int nMillis, int* pnStatus) {
   if (m_nPid <= 0) {
     *pnStatus = -1;
@@ -123,6 +127,23 @@ bool ChildProcess::WaitFor(int nMillis, int* pnStatus) {
     struct timespec stStep = {0, kStepMillis * 1000000L};
     nanosleep(&stStep, nullptr);
   }
+}
+
+int ChildProcess::WaitOrStop(int nMillis) {
+  int nStatus = -1;
+  if (WaitFor(nMillis, &nStatus)) return nStatus;
+  Stop(kDestructorGraceMillis);
+  return -1;
+}
+
+int ChildProcess::Stop(int nGraceMillis) {
+  int nStatus = -1;
+  Signal(SIGTERM);
+  if (WaitFor(nGraceMillis, &nStatus)) return nStatus;
+  Signal(SIGKILL);
+  if (WaitFor(kReapMillis, &nStatus)) return nStatus;
+  m_nPid = -1;  // not reapable (stuck in the kernel): given up
+  return -1;
 }
 
 std::vector<std::string> BuildEnvironment(const std::vector<std::string>& removed,

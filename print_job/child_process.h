@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// One started child. The destructor of a child still running sends it
-// SIGTERM and reaps it, so no child outlives the filter by accident.
+// One started child. The destructor of a child still running stops it
+// (SIGTERM, then SIGKILL after a grace period), so no child outlives its
+// owner by accident. Every wait on the child has a time limit.
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -18,21 +19,29 @@ class ChildProcess {
 
   // Starts pszPath with argv (argv[0] included) and the environment envp
   // ("NAME=value" entries). nStdin, nStdout and nStderr become descriptors
-  // 0, 1 and 2 of the child; -1 keeps the filter's own. SIGTERM and SIGPIPE
-  // are set back to their default effect in the child, and the child gets
-  // SIGTERM when the filter ends without reaping it. False when fork fails.
+  // 0, 1 and 2 of the child; nStdin -1 gives /dev/null, nStdout and nStderr
+  // -1 keep the owner's own. SIGTERM and SIGPIPE are set back to their
+  // default effect in the child, and the child gets SIGTERM when its owner
+  // ends without reaping it. False when the child cannot be started.
   bool Start(const std::string& strPath, const std::vector<std::string>& argv,
              const std::vector<std::string>& envp, int nStdin, int nStdout, int nStderr);
 
   // Sends nSignal to the child while it runs.
   void Signal(int nSignal) const;
 
-  // Waits for the child's end. Returns its exit status, 128 + the signal
-  // number when a signal ended it, or -1 when there is no child.
-  int Wait();
-
-  // Like Wait, but gives up after nMillis milliseconds: returns false then.
+  // Waits up to nMillis milliseconds for the child's end. True with its exit
+  // status in *pnStatus (128 + the signal number when a signal ended it, -1
+  // when there is no child); false when it still runs.
   bool WaitFor(int nMillis, int* pnStatus);
+
+  // Waits up to nMillis milliseconds for the child to end by itself, then
+  // stops it. Returns its status as WaitFor gives it, or -1 when it had to
+  // be stopped.
+  int WaitOrStop(int nMillis);
+
+  // Asks the child to end (SIGTERM); after nGraceMillis kills it (SIGKILL).
+  // Returns its status as WaitFor gives it, or -1 when it could not be reaped.
+  int Stop(int nGraceMillis);
 
   bool Running() const { return m_nPid > 0; }
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long the settings tool may take once its output has ended.
+constexpr int kToolMillis = 30000;
+
 bool CopyFile(const std::string& strFrom, const std::string& strTo) {
   std::ifstream source(strFrom, std::ios::binary);
   if (!source) return false;
@@ -89,7 +92,7 @@ bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
   }
   writeEnd.Close();
   const std::string strMessages = ReadAll(readEnd.Get());
-  const int nStatus = tool.Wait();
+  const int nStatus = tool.WaitOrStop(kToolMillis);
   if (nStatus == 0) return true;
   PrintAsErrors(strMessages);
   *pstrError = "The job's options do not fit the " + strModel + " (settings tool status " +

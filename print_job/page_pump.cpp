@@ -10,7 +10,6 @@
 namespace {
 
 constexpr size_t kInputBufferSize = 1 << 20;
-constexpr uint64_t kHoldBytes = 4096;
 constexpr int kNumberDigitsMax = 9;
 constexpr int kEndOfInput = -1;
 constexpr int kReadFailed = -2;
@@ -27,12 +26,9 @@ PagePump::PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomi
       m_nWidth(nWidth),
       m_nHeight(nHeight),
       m_nPageBytes(static_cast<uint64_t>(nWidth) * static_cast<uint64_t>(nHeight) * 3),
-      m_nHold(std::min<uint64_t>(kHoldBytes, m_nPageBytes)),
       m_pnCancel(pnCancel),
       m_onPage(std::move(onPage)),
-      m_input(kInputBufferSize) {
-  m_tail.reserve(m_nHold);
-}
+      m_input(kInputBufferSize) {}
 
 PumpResult PagePump::Fail(const std::string& strError) {
   m_strError = strError;
@@ -45,6 +41,7 @@ PumpResult PagePump::WriteAll(const uint8_t* pData, size_t nLength) {
     ssize_t nWritten = write(m_nOutFd, pData, nLength);
     if (nWritten < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
+      m_bOutputClosed = true;
       return Fail("pwgfilter stopped reading the pages");
     }
     pData += nWritten;
@@ -53,38 +50,12 @@ PumpResult PagePump::WriteAll(const uint8_t* pData, size_t nLength) {
   return PumpResult::kDone;
 }
 
-// Releases the held end of the previous page and opens a new page.
+// Opens a new page: its PPM header.
 PumpResult PagePump::BeginPage() {
-  PumpResult result = Finish();
-  if (result != PumpResult::kDone) return result;
   std::string strHeader =
       "P6\n" + std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
-  m_nBodySent = 0;
   ++m_nPagesBegun;
   return WriteAll(reinterpret_cast<const uint8_t*>(strHeader.data()), strHeader.size());
-}
-
-// Passes page bytes on, keeping the page's last m_nHold bytes in m_tail.
-PumpResult PagePump::SendBody(const uint8_t* pData, size_t nLength) {
-  uint64_t nFree = m_nPageBytes - m_nHold;
-  if (m_nBodySent < nFree) {
-    size_t nNow = static_cast<size_t>(std::min<uint64_t>(nLength, nFree - m_nBodySent));
-    PumpResult result = WriteAll(pData, nNow);
-    if (result != PumpResult::kDone) return result;
-    m_nBodySent += nNow;
-    pData += nNow;
-    nLength -= nNow;
-  }
-  m_tail.insert(m_tail.end(), pData, pData + nLength);
-  m_nBodySent += nLength;
-  return PumpResult::kDone;
-}
-
-PumpResult PagePump::Finish() {
-  if (m_tail.empty()) return PumpResult::kDone;
-  PumpResult result = WriteAll(m_tail.data(), m_tail.size());
-  m_tail.clear();
-  return result;
 }
 
 int PagePump::NextByte(int nInFd) {
@@ -173,7 +144,7 @@ PumpResult PagePump::PumpStream(int nInFd, int* pnPages) {
         --m_nInputPos;
       }
       size_t nChunk = static_cast<size_t>(std::min<uint64_t>(nLeft, m_nInputEnd - m_nInputPos));
-      result = SendBody(m_input.data() + m_nInputPos, nChunk);
+      result = WriteAll(m_input.data() + m_nInputPos, nChunk);
       if (result != PumpResult::kDone) return result;
       m_nInputPos += nChunk;
       nLeft -= nChunk;
@@ -190,7 +161,7 @@ PumpResult PagePump::SendBlankPage() {
       static_cast<size_t>(std::min<uint64_t>(m_nPageBytes, kInputBufferSize)), 0xFF);
   for (uint64_t nLeft = m_nPageBytes; nLeft > 0;) {
     size_t nChunk = static_cast<size_t>(std::min<uint64_t>(nLeft, white.size()));
-    result = SendBody(white.data(), nChunk);
+    result = WriteAll(white.data(), nChunk);
     if (result != PumpResult::kDone) return result;
     nLeft -= nChunk;
   }

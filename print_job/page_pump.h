@@ -16,11 +16,7 @@ enum class PumpResult {
 };
 
 // Forwards pages of one known size to pwgfilter's input, checking each page
-// header against that size, and counting pages. It always holds back the
-// last bytes of the latest page until the next page (or the end) is known:
-// pwgfilter then waits for those bytes inside its page copy, where a
-// termination request turns into an orderly cancelled job, instead of
-// waiting for the next page header, where such a request is lost.
+// header against that size, and counting pages.
 class PagePump {
  public:
   // nOutFd: pwgfilter's input; pnCancel: raised by the SIGTERM handler;
@@ -35,18 +31,17 @@ class PagePump {
   // Sends one white page of the known size.
   PumpResult SendBlankPage();
 
-  // Sends the held-back bytes; call once after the last page.
-  PumpResult Finish();
-
   // Pages begun so far, the one in progress included.
   int PagesBegun() const { return m_nPagesBegun; }
 
   // Why the last call failed, for an "ERROR:" line.
   const std::string& Error() const { return m_strError; }
 
+  // True when the last call failed because pwgfilter stopped reading.
+  bool OutputClosed() const { return m_bOutputClosed; }
+
  private:
   PumpResult BeginPage();
-  PumpResult SendBody(const uint8_t* pData, size_t nLength);
   PumpResult WriteAll(const uint8_t* pData, size_t nLength);
   PumpResult ReadHeader(int nInFd, bool* pbEnd);
   int NextByte(int nInFd);
@@ -56,15 +51,13 @@ class PagePump {
   int m_nWidth;
   int m_nHeight;
   uint64_t m_nPageBytes;
-  uint64_t m_nHold;
   const volatile sig_atomic_t* m_pnCancel;
   std::function<void()> m_onPage;
-  uint64_t m_nBodySent = 0;      // bytes of the current page passed on or held
-  std::vector<uint8_t> m_tail;   // held-back end of the current page
   std::vector<uint8_t> m_input;  // read buffer
   size_t m_nInputPos = 0;
   size_t m_nInputEnd = 0;
   bool m_bReadCancelled = false;
+  bool m_bOutputClosed = false;
   int m_nPagesBegun = 0;
   std::string m_strError;
 };

@@ -62,8 +62,9 @@ class CupsQueueTest : public ::testing::Test {
 };
 
 // A4, grey, long-edge duplex, two uncollated copies asked for with the
-// standard IPP options: each page twice in a row, every second page turned,
-// and nothing copied twice by CUPS and the filter together.
+// standard IPP options: each sheet twice in a row (the last one, with a
+// front only, gets a white back between its copies), every second page
+// turned, and nothing copied twice by CUPS and the filter together.
 TEST_F(CupsQueueTest, UncollatedMonoDuplexCopies) {
   Print({"-n", "2", "-o", "collate=false", "-o", "media=A4", "-o", "sides=two-sided-long-edge",
          "-o", "print-color-mode=monochrome"},
@@ -79,8 +80,8 @@ TEST_F(CupsQueueTest, UncollatedMonoDuplexCopies) {
   EXPECT_FALSE(job.bCancelled);
   RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
   EXPECT_EQ(inspect.Status(), 0) << inspect.sOut << inspect.sErr;
-  EXPECT_NE(inspect.sOut.find("\nTotal: 6 pages"), std::string::npos) << inspect.sOut;
-  ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 1, 2, 2, 3, 3}, kA4Width,
+  EXPECT_NE(inspect.sOut.find("\nTotal: 7 pages"), std::string::npos) << inspect.sOut;
+  ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 2, 1, 2, 3, 0, 3}, kA4Width,
               kA4Height, true, true);
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
 }

@@ -133,6 +133,23 @@ TEST_F(CupsFilterTest, RenderingFailureEndsTheJobCancelled) {
   EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
+// A printer job that cannot be written (a full disk behind the device) is a
+// failed job, with pwgfilter's reason, and nothing is left behind.
+TEST_F(CupsFilterTest, OutputThatCannotBeWrittenFailsTheJob) {
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 2);
+  const RunResult run = pwgtest::RunProgram(
+      FilterToFile({"pdftovxpwg", "9", "bob", "Full", "2", "", strPdf}, "/dev/full"));
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_NE(run.sErr.find("ERROR: Writing the printer job failed: No space left on device\n"),
+            std::string::npos)
+      << run.sErr;
+  EXPECT_NE(run.sErr.find("ERROR: The printer job could not be written\n"), std::string::npos)
+      << run.sErr;
+  EXPECT_EQ(run.sErr.find("INFO: The printer is ready"), std::string::npos) << run.sErr;
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
+}
+
 // SIGTERM while pages are being printed: the job ends with the cancel
 // sequence and the job end, the filter exits with 0 and nothing is left in
 // TMPDIR (the copy spool of pwgfilter included).

@@ -155,13 +155,7 @@ bool CupsServer::Start(std::string* pstrWhy) {
 }
 
 void CupsServer::Stop() {
-  if (!m_cupsd.Running()) return;
-  m_cupsd.Signal(SIGTERM);
-  int nStatus = 0;
-  if (!m_cupsd.WaitFor(10000, &nStatus)) {
-    m_cupsd.Signal(SIGKILL);
-    m_cupsd.Wait();
-  }
+  if (m_cupsd.Running()) m_cupsd.Stop(10000);
 }
 
 RunResult CupsServer::Client(const std::string& strProgram, std::vector<std::string> args) const {
