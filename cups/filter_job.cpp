@@ -196,8 +196,8 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
 
 // Uncollated copies come from pwgfilter's spool, so the document is rendered
 // once; collated copies are whole documents, since pwgfilter emits each page
-// it is given once. A duplex copy with an odd page count gets a white back
-// side, so that the next copy starts on a sheet of its own.
+// it is given once. In duplex each copy after the first starts on a sheet of
+// its own: pwgfilter gives a sheet with a front only its white back.
 PumpResult CupsFilterJob::FeedDocument(PagePump* pPump) {
   const int nRuns = m_request.bCollate ? m_request.nCopies : 1;
   for (int nRun = 0; nRun < nRuns; ++nRun) {
@@ -205,8 +205,8 @@ PumpResult CupsFilterJob::FeedDocument(PagePump* pPump) {
     PumpResult result = RenderOnce(pPump, &nPages);
     if (result != PumpResult::kDone) return result;
     if (nPages == 0) break;
-    if (m_geometry.bDuplex && nPages % 2 == 1 && nRun + 1 < nRuns) {
-      result = pPump->SendBlankPage();
+    if (m_geometry.bDuplex && nRun + 1 < nRuns) {
+      result = pPump->SendNewSheet();
       if (result != PumpResult::kDone) return result;
     }
   }

@@ -20,12 +20,17 @@ constexpr char kDefaultTempDir[] = "/tmp";
 // Largest request handed to one read() or write() call.
 constexpr int64_t kMaxTransfer = 1 << 30;
 
+// The spool directory: TMPDIR when it is set (even when empty), else /tmp.
+const char* SpoolDirectory() {
+  const char* pszDir = std::getenv("TMPDIR");
+  return pszDir != nullptr ? pszDir : kDefaultTempDir;
+}
+
 }  // namespace
 
 int CreateTempFile(char* pszPath, int nSize) {
   if (pszPath == nullptr || nSize < 2) return -1;
-  const char* pszDir = std::getenv("TMPDIR");
-  if (pszDir == nullptr) pszDir = kDefaultTempDir;
+  const char* pszDir = SpoolDirectory();
 
   for (int nAttempt = 0; nAttempt < kCreateAttempts; ++nAttempt) {
     timeval stNow{};
@@ -76,6 +81,20 @@ int ReadSpoolBand(unsigned char* pBand, int64_t nSize) {
     }
   }
   return 0;
+}
+
+int OpenUnnamedSpool() {
+  szTempPath[0] = '\0';
+  const char* pszDir = SpoolDirectory();
+  // An empty TMPDIR puts the spool's name at the root ("/" + name).
+  const int nFd = open(pszDir[0] != '\0' ? pszDir : "/", O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+  if (nFd >= 0) return nFd;
+  const int nNamedFd = CreateTempFile(szTempPath, static_cast<int>(sizeof(szTempPath)));
+  // The name is forgotten too, so that no later removal can hit another
+  // job's file that took the same name meanwhile.
+  if (nNamedFd >= 0) unlink(szTempPath);
+  szTempPath[0] = '\0';
+  return nNamedFd;
 }
 
 void DropSpoolFile() {

@@ -13,5 +13,12 @@ bool WriteSpoolBand(const unsigned char* pBand, int64_t nSize);
 // pending. Prints no message.
 int ReadSpoolBand(unsigned char* pBand, int64_t nSize);
 
+// Opens a new spool file that has no name from the start (O_TMPFILE in the
+// directory CreateTempFile would use), so that no ending of the process
+// leaves it behind; where the file system cannot do that, a file made by
+// CreateTempFile that loses its name at once. The descriptor, or -1;
+// szTempPath is left empty either way.
+int OpenUnnamedSpool();
+
 // Closes and removes the spool file, if any; nTempFd becomes -1.
 void DropSpoolFile();

@@ -15,7 +15,9 @@
 //
 // Uncollated copies of a duplex job are made per sheet (1, 2, 1, 2, 3, 4, 3,
 // 4): the spool holds the sheet's two sides, and a last sheet with a front
-// only gets a white back between its copies.
+// only gets a white back between its copies. A new-sheet marker in the input
+// (sent between collated copies) gives a sheet with a front only its white
+// back.
 #include "job_driver.h"
 
 #include <fcntl.h>
@@ -211,19 +213,12 @@ JobStep EmitPageCopy(JobSettings* pJob, PageState* pState, bool bWhiteBack) {
   return AfterPageCopy(nRead);
 }
 
-// Opens the spool file for the page or sheet about to be read.
+// Opens the spool file for the page or sheet about to be read. The spool
+// holds the user's document: it has no name that any ending of the process
+// (SIGPIPE, a kill, a crash) could leave behind.
 void OpenSpool() {
-  nTempFd = CreateTempFile(szTempPath, static_cast<int>(sizeof(szTempPath)));
-  if (nTempFd < 0) {
-    std::fputs(kTempFileFailed, stderr);
-    return;
-  }
-  // The spool holds the user's document: it loses its name at once, so
-  // that no ending of the process (SIGPIPE, a kill, a crash) leaves it
-  // behind. The name is forgotten too, so that the later removal cannot
-  // hit another job's file that took the same name meanwhile.
-  unlink(szTempPath);
-  szTempPath[0] = '\0';
+  nTempFd = OpenUnnamedSpool();
+  if (nTempFd < 0) std::fputs(kTempFileFailed, stderr);
 }
 
 // Emits every copy of the page whose header has just been read: copy 1 from
@@ -298,6 +293,22 @@ JobStep EmitSheetSide(JobSettings* pJob, PageState* pState) {
   }
   g_stSheet.anPageNumber[g_stSheet.nSides++] = nPageNumber;
   return g_stSheet.nSides == 2 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
+}
+
+// A new-sheet marker: in a duplex job whose last sheet has a front only (an
+// odd count of pages written), that sheet gets its white back, so that the
+// next page begins a sheet of its own. Under copies per sheet the sheet in
+// hand is finished first, copies included.
+JobStep StartNewSheet(JobSettings* pJob, PageState* pState) {
+  const int16_t nDuplex = pJob->stSettings.nDuplex;
+  if (nDuplex != kDuplexShortEdge && nDuplex != kDuplexLongEdge) return JobStep::kGoOn;
+  JobStep eStep = g_stSheet.nSides > 0 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
+  if (eStep == JobStep::kGoOn && pState->pPageWork->nPagesWritten % 2 == 1) {
+    nCopyIndex = 0;
+    nPageNumber = 0;
+    eStep = EmitPageCopy(pJob, pState, true);
+  }
+  return eStep;
 }
 
 // The job's end for the way its pages ended.
@@ -417,6 +428,13 @@ int16_t RunJob(JobSettings* pJob) {
       if (p == 0) return NoPages();
       // A sheet with a front only still gets all its copies.
       return FinishJob(g_stSheet.nSides > 0 ? RepeatSheet(pJob, &stState) : JobStep::kEndJob);
+    }
+    if (IsNewSheetMarker()) {
+      // Before the first page there is no sheet to finish.
+      const JobStep eStep = p == 0 ? JobStep::kGoOn : StartNewSheet(pJob, &stState);
+      if (eStep != JobStep::kGoOn) return FinishJob(eStep);
+      --p;  // no page of the input
+      continue;
     }
     if (p == 0) {
       SetCopyTotal(pJob);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "copy_spool.h"
 #include "input_stream.h"
@@ -45,7 +46,13 @@ struct HeaderImage {
   bool bPlain = false;
   int64_t nWidth = 0;
   int64_t nHeight = 0;
+  bool bNewSheetComment = false;  // the header carries the comment kNewSheetComment
 };
+
+// The comment that, in a header of 0 x 0 pixels, makes the new-sheet marker.
+constexpr std::string_view kNewSheetComment = "#new-sheet";
+// Longest comment whose text is looked at; longer ones are only skipped.
+constexpr size_t kCommentKept = 32;
 HeaderImage g_stHeaderImage;
 bool g_bFitReported = false;
 
@@ -241,6 +248,9 @@ int ReadPpmHeader(FILE* pInput) {
   int nField = 0;
   bool bInComment = false;
   bool bReadAny = false;
+  bool bNewSheetComment = false;
+  std::array<char, kCommentKept> acComment{};
+  size_t nCommentLength = 0;
 
   for (;;) {
     const int nByte = InputGetByte(pInput);
@@ -248,11 +258,19 @@ int ReadPpmHeader(FILE* pInput) {
     bReadAny = true;
 
     if (bInComment) {
-      if (nByte == '\r' || nByte == '\n') bInComment = false;
+      if (nByte == '\r' || nByte == '\n') {
+        bInComment = false;
+        bNewSheetComment = bNewSheetComment ||
+                           std::string_view(acComment.data(), nCommentLength) == kNewSheetComment;
+      } else if (nCommentLength < kCommentKept) {
+        acComment[nCommentLength++] = static_cast<char>(nByte);
+      }
       continue;
     }
     if (nByte == '#' && nTokenLength == 0) {
       bInComment = true;
+      acComment[0] = '#';
+      nCommentLength = 1;
       continue;
     }
     if (!IsPpmWhiteSpace(nByte)) {
@@ -274,12 +292,18 @@ int ReadPpmHeader(FILE* pInput) {
     if (nField == kPpmFieldCount - 1) {
       DebugTrace("PPM Header:width(%d) length(%d) maxColor(%d)\n", anField[1], anField[2],
                  anField[3]);
+      g_stHeaderImage.bNewSheetComment = bNewSheetComment;
       return 0;
     }
     ++nField;
     nTokenLength = 0;
     szToken[0] = '\0';
   }
+}
+
+bool IsNewSheetMarker() {
+  const HeaderImage& stImage = g_stHeaderImage;
+  return stImage.bNewSheetComment && stImage.bPlain && stImage.nWidth == 0 && stImage.nHeight == 0;
 }
 
 int16_t ReadPage(JobSettings* pJob, PageState* pState) {

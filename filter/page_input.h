@@ -14,6 +14,12 @@
 // completed with white), with one "WARNING: " line per job.
 int ReadPpmHeader(FILE* pInput);
 
+// True when the header just read is the new-sheet marker: a plain header of
+// 0 x 0 pixels that carries the comment line "#new-sheet". It stands for no
+// page; it asks that the next page begin a sheet of its own (a print system
+// sends it between collated copies of a duplex document).
+bool IsNewSheetMarker();
+
 // Reads one page copy band by band (input, spooling it; or the spool file)
 // and runs the page start and page body for each band. An image that ends
 // early is completed with white, with a "WARNING: " line naming the page

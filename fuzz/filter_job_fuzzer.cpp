@@ -13,6 +13,7 @@
 // in pixels (1 to 24); the rest is the page stream.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -135,9 +136,30 @@ class ExpectedOutput {
 std::vector<Bytes> ExpectedPages(const JobChoice& st, const std::vector<fuzz::ReferencePage>& vIn) {
   const int nCopies = st.bCollate || st.nCopies < 2 ? 1 : st.nCopies;
   const bool bSheets = nCopies > 1 && std::string(st.pszDuplex) != "None";
+  const bool bDuplex = std::string(st.pszDuplex) != "None";
   ExpectedOutput stOut(st);
   std::vector<const Bytes*> vSheet;
+  bool bAnyPage = false;
+  const auto FinishSheet = [&]() {
+    if (vSheet.empty()) return;
+    const Bytes vWhite(vSheet.front()->size(), 0xFF);
+    for (int c = 1; c < nCopies; ++c) {
+      if (vSheet.size() == 1) stOut.Add(vWhite, true);
+      for (const Bytes* pSide : vSheet) stOut.Add(*pSide);
+    }
+    vSheet.clear();
+  };
   for (const auto& stPage : vIn) {
+    if (stPage.bNewSheet) {
+      // Before any page a marker does nothing; in duplex it closes the sheet.
+      if (!bAnyPage || !bDuplex) continue;
+      FinishSheet();
+      if (stOut.Pages().size() % 2 == 1) {
+        stOut.Add(Bytes(size_t(st.nWidth) * st.nHeight * 3, 0xFF), true);
+      }
+      continue;
+    }
+    bAnyPage = true;
     if (!stPage.bHadPixels) break;  // "Reading pixels failed": the job ends
     if (!bSheets) {
       for (int c = 0; c < nCopies; ++c) stOut.Add(stPage.vBytes);
@@ -145,19 +167,9 @@ std::vector<Bytes> ExpectedPages(const JobChoice& st, const std::vector<fuzz::Re
     }
     if (!stOut.Add(stPage.vBytes)) continue;  // a skipped blank page is no side
     vSheet.push_back(&stPage.vBytes);
-    if (vSheet.size() < 2) continue;
-    for (int c = 1; c < nCopies; ++c) {
-      for (const Bytes* pSide : vSheet) stOut.Add(*pSide);
-    }
-    vSheet.clear();
+    if (vSheet.size() == 2) FinishSheet();
   }
-  if (!vSheet.empty()) {
-    const Bytes vWhite(vSheet.front()->size(), 0xFF);
-    for (int c = 1; c < nCopies; ++c) {
-      stOut.Add(vWhite, true);
-      stOut.Add(*vSheet.front());
-    }
-  }
+  FinishSheet();
   return stOut.Pages();
 }
 
@@ -240,7 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
   if (!fuzz::ListScratch("spool").empty()) std::abort();  // a spool file outlived the job
   if (pBandBuffer != nullptr) std::abort();
-  if (vInput.empty()) {
+  const bool bNoPage = std::all_of(vInput.begin(), vInput.end(),
+                                   [](const fuzz::ReferencePage& st) { return st.bNewSheet; });
+  if (bNoPage) {
     if (nResult != 1 || !sOutput.empty()) std::abort();  // "No pages found", nothing written
     return 0;
   }

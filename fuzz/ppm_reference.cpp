@@ -8,6 +8,7 @@ namespace {
 
 constexpr size_t kMaxToken = 70;
 constexpr size_t kMaxPlainDigits = 9;
+constexpr size_t kKeptComment = 32;
 
 bool IsWhite(uint8_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -62,16 +63,23 @@ ReferencePage FittedPage(const uint8_t* pData, size_t nSize, size_t nPos,
 int ReferencePpmHeader(const uint8_t* pData, size_t nSize, size_t nPos, size_t* pEnd,
                        HeaderImage* pImage) {
   std::string sToken;
+  std::string sComment;
   int nField = 0;
   bool bComment = false;
-  HeaderImage stImage{true, 0, 0};
+  HeaderImage stImage{true, 0, 0, false};
   for (size_t i = nPos;; ++i) {
     if (i >= nSize) return i == nPos ? 1 : -1;
     uint8_t c = pData[i];
     if (bComment) {
-      if (c == '\r' || c == '\n') bComment = false;
+      if (c == '\r' || c == '\n') {
+        bComment = false;
+        if (sComment.substr(0, kKeptComment) == "#new-sheet") stImage.bNewSheetComment = true;
+      } else {
+        sComment.push_back(static_cast<char>(c));
+      }
     } else if (c == '#' && sToken.empty()) {
       bComment = true;
+      sComment = "#";
     } else if (!IsWhite(c)) {
       if (sToken.size() == kMaxToken) return -1;
       sToken.push_back(static_cast<char>(c));
@@ -109,6 +117,16 @@ std::vector<ReferencePage> ReferencePages(const uint8_t* pData, size_t nSize, ui
     if (nHeader != 0) {
       *pLastHeader = nHeader;
       break;
+    }
+    if (stImage.bNewSheetComment && stImage.bPlain && stImage.nWidth == 0 && stImage.nHeight == 0) {
+      // Read as a page, it is an image without pixels: a white page.
+      ReferencePage stMarker;
+      stMarker.vBytes.assign(static_cast<size_t>(nPaperWidth * nPaperHeight * 3), 0xFF);
+      stMarker.bHadPixels = true;
+      stMarker.bNewSheet = true;
+      vPages.push_back(std::move(stMarker));
+      nPos = nEnd;
+      continue;
     }
     size_t nConsumed = 0;
     const bool bFit =

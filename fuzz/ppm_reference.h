@@ -15,6 +15,7 @@ struct HeaderImage {
   bool bPlain = false;
   uint64_t nWidth = 0;
   uint64_t nHeight = 0;
+  bool bNewSheetComment = false;  // a comment line "#new-sheet" (its first 32 bytes compared)
 };
 
 // Result of parsing one header at nPos: 0 (a header; *pEnd is the first pixel
@@ -27,6 +28,8 @@ int ReferencePpmHeader(const uint8_t* pData, size_t nSize, size_t nPos, size_t* 
 struct ReferencePage {
   std::vector<uint8_t> vBytes;  // the page on the paper: nPaperWidth x nPaperHeight pixels
   bool bHadPixels = false;      // at least one pixel byte was in the input (or the image has none)
+  bool bNewSheet = false;  // the new-sheet marker (plain, 0 x 0, "#new-sheet"): no page for the
+                           // job, a white page for the page reader
 };
 
 // The pages of a stream on paper of nPaperWidth x nPaperHeight pixels (both

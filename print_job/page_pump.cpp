@@ -154,16 +154,7 @@ PumpResult PagePump::PumpStream(int nInFd, int* pnPages) {
   }
 }
 
-PumpResult PagePump::SendBlankPage() {
-  PumpResult result = BeginPage();
-  if (result != PumpResult::kDone) return result;
-  std::vector<uint8_t> white(
-      static_cast<size_t>(std::min<uint64_t>(m_nPageBytes, kInputBufferSize)), 0xFF);
-  for (uint64_t nLeft = m_nPageBytes; nLeft > 0;) {
-    size_t nChunk = static_cast<size_t>(std::min<uint64_t>(nLeft, white.size()));
-    result = WriteAll(white.data(), nChunk);
-    if (result != PumpResult::kDone) return result;
-    nLeft -= nChunk;
-  }
-  return PumpResult::kDone;
+PumpResult PagePump::SendNewSheet() {
+  static constexpr char kMarker[] = "P6\n#new-sheet\n0 0\n255\n";
+  return WriteAll(reinterpret_cast<const uint8_t*>(kMarker), sizeof kMarker - 1);
 }

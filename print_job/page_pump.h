@@ -28,8 +28,10 @@ class PagePump {
   // pages of this stream.
   PumpResult PumpStream(int nInFd, int* pnPages);
 
-  // Sends one white page of the known size.
-  PumpResult SendBlankPage();
+  // Sends pwgfilter's new-sheet marker: in a duplex job, the next page
+  // begins a sheet of its own (a sheet with a front only gets a white back,
+  // whichever pages pwgfilter dropped as blank).
+  PumpResult SendNewSheet();
 
   // Pages begun so far, the one in progress included.
   int PagesBegun() const { return m_nPagesBegun; }

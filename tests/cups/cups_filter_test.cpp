@@ -47,27 +47,34 @@ class CupsFilterTest : public ::testing::Test {
 
 // Collated copies of a duplex document with an odd page count: the document
 // is fed once per copy, each copy starts on a new sheet (a white back side
-// pads the first), the document comes from standard input, the PIN makes a
-// private job and the variables of the caller's environment do not leak in.
+// pads the first, also when blank pages are skipped), the document comes
+// from standard input, the PIN makes a private job and the variables of the
+// caller's environment do not leak in.
 TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   const std::string strPdf = m_dir.File("doc.pdf");
   MakeTestPdf(strPdf, 3);
-  RunResult run = RunFilter(
-      "2", "PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711", "", strPdf);
-  ASSERT_EQ(run.Status(), 0) << run.sErr;
-  PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
-  for (const char* pszLine :
-       {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=4711",
-        "@PJL SET USERNAME=\"alice\"", "@PJL SET JOBNAME=\"Quarterly report\"", "@PJL SET PAPER=A6",
-        "@PJL SET DUPLEX=ON", "@PJL SET RENDERMODE=COLOR"}) {
-    EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
+  for (const char* pszSkipBlank : {"", " VXSkipBlank=ON"}) {
+    SCOPED_TRACE(pszSkipBlank);
+    RunResult run =
+        RunFilter("2",
+                  std::string("PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711") +
+                      pszSkipBlank,
+                  "", strPdf);
+    ASSERT_EQ(run.Status(), 0) << run.sErr;
+    PrintedJob job;
+    ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
+    for (const char* pszLine :
+         {"@PJL SET HOLD=STORE", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=4711",
+          "@PJL SET USERNAME=\"alice\"", "@PJL SET JOBNAME=\"Quarterly report\"",
+          "@PJL SET PAPER=A6", "@PJL SET DUPLEX=ON", "@PJL SET RENDERMODE=COLOR"}) {
+      EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
+    }
+    EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Quarterly report\"\r\n\x1b%-12345X");
+    ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), {1, 2, 3, 0, 1, 2, 3}, kA6Width,
+                kA6Height, false, true);
+    EXPECT_EQ(run.sErr.find("4711"), std::string::npos) << "the PIN must not be logged";
+    EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
   }
-  EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Quarterly report\"\r\n\x1b%-12345X");
-  ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), {1, 2, 3, 0, 1, 2, 3}, kA6Width,
-              kA6Height, false, true);
-  EXPECT_EQ(run.sErr.find("4711"), std::string::npos) << "the PIN must not be logged";
-  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // Whatever the model does not allow fails the job before anything is

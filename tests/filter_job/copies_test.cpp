@@ -132,6 +132,84 @@ TEST(Copies, DuplexCopiesPerSheet) {
   }
 }
 
+// The new-sheet marker between collated copies of a duplex document: a
+// sheet with a front only gets its white back, so that the next copy starts
+// on a sheet of its own, whichever pages were dropped as blank. In the
+// input, kMarker is the marker and kBlank an all-white page; in the output,
+// kBlank is the white back.
+TEST(Copies, NewSheetMarker) {
+  constexpr int kMarker = -1;
+  constexpr int kBlank = 0;
+  struct MarkerCase {
+    const char* pszName;
+    std::string strSettings;
+    std::vector<int> vInput;
+    std::vector<int> vOrder;
+  };
+  const std::string kDuplex = "VXDuplex=DuplexNoTumble\n";
+  const std::vector<MarkerCase> vCases = {
+      {"odd copy", kDuplex, {1, 2, 3, kMarker, 1, 2, 3}, {1, 2, 3, kBlank, 1, 2, 3}},
+      {"even copy", kDuplex, {1, 2, kMarker, 1, 2}, {1, 2, 1, 2}},
+      {"odd copy, short edge", "VXDuplex=DuplexTumble\n", {1, kMarker, 1}, {1, kBlank, 1}},
+      {"blank page skipped makes the copy even",
+       kDuplex + "VXSkipBlank=ON\n",
+       {1, kBlank, 3, kMarker, 1, kBlank, 3},
+       {1, 3, 1, 3}},
+      {"blank page skipped makes the copy odd",
+       kDuplex + "VXSkipBlank=ON\n",
+       {1, 2, kBlank, 4, kMarker, 1},
+       {1, 2, 4, kBlank, 1}},
+      {"one-sided", "", {1, kMarker, 1}, {1, 1}},
+      {"marker first and last", kDuplex, {kMarker, 1, kMarker}, {1, kBlank}},
+      {"copies per sheet",
+       kDuplex + "Copies=2\n",
+       {1, kMarker, 2},
+       {1, kBlank, 1, kBlank, 2, kBlank, 2}},
+  };
+  const Image stWhite{4, 3, std::vector<uint8_t>(36, 0xFF)};
+  const std::string kMarkerHeader = "P6\n#new-sheet\n0 0\n255\n";
+  for (const MarkerCase& stCase : vCases) {
+    SCOPED_TRACE(stCase.pszName);
+    std::string strInput;
+    for (int nPage : stCase.vInput) {
+      strInput += nPage == kMarker ? kMarkerHeader
+                                   : PpmPage(nPage == kBlank ? stWhite : PatternImage(4, 3, nPage));
+    }
+    const bool bLongEdge = stCase.strSettings.find("DuplexNoTumble") != std::string::npos;
+    std::string strJob = DefaultJobHeader();
+    for (size_t i = 0; i < stCase.vOrder.size(); ++i) {
+      const int nPage = stCase.vOrder[i];
+      strJob += PwgPage(nPage == kBlank ? stWhite : PatternImage(4, 3, nPage), false,
+                        bLongEdge && i % 2 == 1);
+    }
+    strJob += JobEnd();
+    ModelFiles model(4, 3, stCase.strSettings);
+    TempDir spool;
+    RunOptions stOptions{model.Args(), strInput};
+    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
+    const RunResult stResult = RunFilter(stOptions);
+    EXPECT_EQ(stResult.Status(), 0);
+    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_TRUE(AfterRasterStart(stResult.sOut) == AfterRasterStart(strJob));
+  }
+}
+
+// A header of 0 x 0 pixels without the marker's comment, or the comment on
+// a page with pixels, is an ordinary page.
+TEST(Copies, OnlyTheExactMarkerStartsASheet) {
+  const Image stWhite{4, 3, std::vector<uint8_t>(36, 0xFF)};
+  const Image stPage = PatternImage(4, 3, 1);
+  const std::string strPixels(stPage.vPixels.begin(), stPage.vPixels.end());
+  ModelFiles model(4, 3, "VXDuplex=DuplexTumble\n");
+  const RunResult stResult =
+      RunFilter(RunOptions{model.Args(), PpmPage(stPage) + "P6\n#new-sheets\n0 0\n255\n" +
+                                             "P6\n#new-sheet\n4 3\n255\n" + strPixels});
+  EXPECT_EQ(stResult.Status(), 0);
+  EXPECT_TRUE(AfterRasterStart(stResult.sOut) ==
+              AfterRasterStart(DefaultJobHeader() + PwgPage(stPage) + PwgPage(stWhite) +
+                               PwgPage(stPage) + JobEnd()));
+}
+
 // Without a spool each page is printed once, and each page (each sheet, for
 // copies per sheet) tries a spool of its own.
 TEST(Copies, SpoolThatCannotBeCreatedPrintsEveryPageOnce) {
