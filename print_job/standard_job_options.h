@@ -12,13 +12,13 @@
 struct StandardJobOptions {
   enum class Collate { kUnset, kCollated, kUncollated };
 
-  std::string strMedia;                // PWG media name ("media"), e.g. "iso_a4_210x297mm"
+  std::string strMedia{};              // PWG media name ("media"), e.g. "iso_a4_210x297mm"
   bool bBorderless = false;            // zero margins asked for ("media-col" margins)
-  std::string strMediaSource;          // PWG media-source keyword, e.g. "tray-1"
-  std::string strMediaType;            // PWG media-type keyword, e.g. "photographic-glossy"
-  std::string strColorMode;            // print-color-mode keyword: "color", "monochrome", "auto"
+  std::string strMediaSource{};        // PWG media-source keyword, e.g. "tray-1"
+  std::string strMediaType{};          // PWG media-type keyword, e.g. "photographic-glossy"
+  std::string strColorMode{};          // print-color-mode keyword: "color", "monochrome", "auto"
   int nPrintQuality = 0;               // print-quality: 3 draft, 4 normal, 5 high
-  std::string strSides;                // sides keyword, e.g. "two-sided-long-edge"
+  std::string strSides{};              // sides keyword, e.g. "two-sided-long-edge"
   int nCopies = 1;                     // copies of the whole document
   Collate eCollate = Collate::kUnset;  // multiple-document-handling / collate
 };
