@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app_context.h"
 #include "job_choices.h"
@@ -30,11 +32,12 @@ int ReapRenderer(ChildProcess* pRenderer) {
 
 class PdfJob {
  public:
-  PdfJob(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& context, int nCopies,
-         bool bCollate)
+  PdfJob(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& context, std::string strDocument,
+         int nCopies, bool bCollate)
       : m_pJob(pJob),
         m_output(*pOutput),
         m_context(context),
+        m_strDocument(std::move(strDocument)),
         m_nCopies(nCopies),
         m_bCollate(bCollate) {}
 
@@ -67,7 +70,7 @@ class PdfJob {
     }
     RenderSetup setup;
     setup.strGhostscript = m_context.strGhostscript;
-    setup.strDocument = papplJobGetFilename(m_pJob);
+    setup.strDocument = m_strDocument;
     setup.nWidth = m_output.Width();
     setup.nHeight = m_output.Height();
     const std::vector<std::string> argv = BuildRenderArguments(setup);
@@ -101,6 +104,7 @@ class PdfJob {
   pappl_job_t* m_pJob;
   JobOutput& m_output;
   const AppContext& m_context;
+  std::string m_strDocument;
   int m_nCopies;
   bool m_bCollate;
 };
@@ -113,6 +117,9 @@ bool PrintPdfDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
   papplPrinterGetDriverData(papplJobGetPrinter(job), &driverData);
   const ModelDriver* pDriver = static_cast<const ModelDriver*>(driverData.extension);
   if (pDriver == nullptr) return false;
+  // A job cancelled before it started has no document any more.
+  const char* pszDocument = papplJobGetFilename(job);
+  if (pszDocument == nullptr) return papplJobIsCanceled(job);
   std::unique_ptr<pappl_pr_options_t, OptionsDeleter> options(
       papplJobCreatePrintOptions(job, 0, true));
   if (!options) return false;
@@ -120,7 +127,7 @@ bool PrintPdfDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
       ChoicesForJob(job, *options, pDriver->offer, PageSource::kDocument);
   JobOutput output(job, device, context, *pDriver);
   if (!output.Start(choices)) return false;
-  PdfJob pdf(job, &output, context, choices.nCopies,
+  PdfJob pdf(job, &output, context, pszDocument, choices.nCopies,
              choices.eCollate == StandardJobOptions::Collate::kCollated);
   pdf.Feed();
   return output.Finish();

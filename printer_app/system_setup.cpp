@@ -96,7 +96,10 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
 
   // Never PAPPL_SOPTIONS_WEB_SECURITY: its password page accepts any
   // password in this PAPPL version.
-  const pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
+  // A server only this host can reach needs no TLS; without it the printer
+  // URIs it reports match its uri-security-supported.
+  pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
+  if (IsLoopbackName(settings.strListenHostname.c_str())) soptions |= PAPPL_SOPTIONS_NO_TLS;
   pappl_system_t* system = papplSystemCreate(
       soptions, kProgramName, settings.nPort, "_print,_universal",
       settings.strSpoolDirectory.c_str(),

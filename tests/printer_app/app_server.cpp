@@ -68,9 +68,10 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
     argv.push_back("-o");
     argv.push_back(strOption);
   }
-  const std::vector<std::string> env = BuildEnvironment(
-      {"TMPDIR", "LSAN_OPTIONS"},
-      {"TMPDIR=" + m_dir.File("tmp"), "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS});
+  const std::vector<std::string> env =
+      BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS"},
+                       {"TMPDIR=" + m_dir.File("tmp"), "UBSAN_OPTIONS=print_stacktrace=1",
+                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS});
   if (!m_server.Start(VXPRINTER_PATH, argv, env, -1, -1, -1)) {
     *pstrWhy = "cannot start vxprinter";
     return false;
@@ -115,9 +116,9 @@ RunResult AppServer::Command(const std::string& strSubcommand,
                              std::vector<std::string> args) const {
   args.insert(args.begin(), {"vxprinter", strSubcommand, "-u",
                              "ipp://127.0.0.1:" + std::to_string(m_nPort) + "/ipp/system"});
-  return RunProgram(
-      VXPRINTER_PATH, args,
-      {"LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS, "TMPDIR=" + m_dir.File("tmp")});
+  return RunProgram(VXPRINTER_PATH, args,
+                    {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+                     "TMPDIR=" + m_dir.File("tmp")});
 }
 
 ::testing::AssertionResult AppServer::AddPrinter(const std::string& strName,
@@ -130,10 +131,12 @@ RunResult AppServer::Command(const std::string& strSubcommand,
   return ::testing::AssertionSuccess();
 }
 
-RunResult AppServer::Ipptool(const std::string& strPrinter, std::vector<std::string> args) const {
-  args.insert(args.begin(), "ipptool");
-  args.push_back(PrinterUri(strPrinter));
-  return RunProgram(IPPTOOL_PATH, args, {});
+RunResult AppServer::Ipptool(const std::string& strPrinter, std::vector<std::string> options,
+                             const std::string& strTestFile) const {
+  options.insert(options.begin(), "ipptool");
+  options.push_back(PrinterUri(strPrinter));
+  options.push_back(strTestFile);
+  return RunProgram(IPPTOOL_PATH, options, {});
 }
 
 int AppServer::Print(const std::string& strPrinter, const std::string& strFile,

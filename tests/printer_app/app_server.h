@@ -36,8 +36,9 @@ class AppServer {
   // Adds a printer of the driver with the device URI; false with a trace.
   ::testing::AssertionResult AddPrinter(const std::string& strName, const std::string& strDriver,
                                         const std::string& strDeviceUri) const;
-  // Runs ipptool with args against the printer's URI (appended last).
-  RunResult Ipptool(const std::string& strPrinter, std::vector<std::string> args) const;
+  // Runs ipptool with the options, the printer's URI and the test file.
+  RunResult Ipptool(const std::string& strPrinter, std::vector<std::string> options,
+                    const std::string& strTestFile) const;
 
   // Print-Job of a file; the job id, or 0 with the reason in *pstrWhy.
   int Print(const std::string& strPrinter, const std::string& strFile, const std::string& strFormat,
