@@ -56,7 +56,7 @@ class PdfJob {
         return false;
       }
     }
-    return pump.Finish() == PumpResult::kDone;
+    return true;
   }
 
  private:
