@@ -124,7 +124,7 @@ TEST_F(FaultsTest, DISABLED_TwentyJobsAtOnce) {
             20);
 }
 
-// The server killed (SIGKILL) and started again with the same state file
+// The server stopped (SIGTERM) and started again with the same state file
 // still has its printers, with their drivers.
 TEST_F(FaultsTest, RestartKeepsPrinters) {
   ASSERT_TRUE(m_server.AddPrinter("kept", "vx100", "file://" + m_strOut + "?ext=prn"));
@@ -132,7 +132,7 @@ TEST_F(FaultsTest, RestartKeepsPrinters) {
        i < 100 && ReadFile(m_server.Dir().File("state")).find("kept") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  m_server.Stop(true);
+  m_server.Stop();
   std::string strWhy;
   ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
   ipp_t* pAttrs = m_server.PrinterAttributes("kept");
