@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,6 +25,16 @@ std::vector<char*> ToPointers(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// In the child: gives nSignal its default action again, with sigaction
+// (async-signal-safe, unlike signal), since the parent may have many threads.
+void RestoreDefaultAction(int nSignal) {
+  struct sigaction stAction;
+  std::memset(&stAction, 0, sizeof stAction);
+  stAction.sa_handler = SIG_DFL;
+  sigemptyset(&stAction.sa_mask);
+  sigaction(nSignal, &stAction, nullptr);
 }
 
 // In the child: moves nFrom onto nTo (a descriptor opened close-on-exec
@@ -69,20 +80,20 @@ bool ChildProcess::Start(const std::string& strPath, const std::vector<std::stri
   sigset_t stOld;
   sigemptyset(&stTerm);
   sigaddset(&stTerm, SIGTERM);
-  sigprocmask(SIG_BLOCK, &stTerm, &stOld);
+  pthread_sigmask(SIG_BLOCK, &stTerm, &stOld);
   pid_t nPid = fork();
-  if (nPid != 0) sigprocmask(SIG_SETMASK, &stOld, nullptr);
+  if (nPid != 0) pthread_sigmask(SIG_SETMASK, &stOld, nullptr);
   if (nPid < 0) return false;
   if (nPid == 0) {
     // A child whose parent dies (killed by the scheduler, say) is asked to
     // end instead of running on unseen.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != nParent) _exit(127);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
+    RestoreDefaultAction(SIGTERM);
+    RestoreDefaultAction(SIGPIPE);
     sigset_t stMask;
     sigemptyset(&stMask);
-    sigprocmask(SIG_SETMASK, &stMask, nullptr);
+    pthread_sigmask(SIG_SETMASK, &stMask, nullptr);
     if (!PlaceDescriptor(nStdin, 0) || !PlaceDescriptor(nStdout, 1) ||
         !PlaceDescriptor(nStderr, 2)) {
       _exit(127);

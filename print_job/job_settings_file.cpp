@@ -65,9 +65,9 @@ std::string ModelFilePath(const FilterPaths& paths, const std::string& strModel,
   return std::string(paths.pszPrintersDir) + strModel + "/inf/" + strName;
 }
 
-bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
-                         const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
-                         std::string* pstrError) {
+bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
+                          const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
+                          std::string* pstrToolMessages, std::string* pstrError) {
   const std::string strModelRc = ModelFilePath(paths, strModel, "vx" + strModel + "rc");
   if (!CopyFile(strModelRc, strJobRcPath)) {
     *pstrError = "Cannot copy the printer's settings file " + strModelRc;
@@ -91,11 +91,21 @@ bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
     return false;
   }
   writeEnd.Close();
-  const std::string strMessages = ReadAll(readEnd.Get());
+  *pstrToolMessages = ReadAll(readEnd.Get());
   const int nStatus = tool.WaitOrStop(kToolMillis);
   if (nStatus == 0) return true;
-  PrintAsErrors(strMessages);
   *pstrError = "The job's options do not fit the " + strModel + " (settings tool status " +
                std::to_string(nStatus) + ")";
+  return false;
+}
+
+bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
+                         const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
+                         std::string* pstrError) {
+  std::string strMessages;
+  if (WriteJobSettingsFile(paths, strModel, strJobRcPath, pairs, &strMessages, pstrError)) {
+    return true;
+  }
+  PrintAsErrors(strMessages);
   return false;
 }

@@ -16,6 +16,13 @@ bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
                          const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
                          std::string* pstrError);
 
+// As MakeJobSettingsFile, but prints nothing: the settings tool's messages
+// (one per line, as the tool wrote them) are returned in *pstrToolMessages
+// for the caller to report. Safe to call from several threads at once.
+bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
+                          const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
+                          std::string* pstrToolMessages, std::string* pstrError);
+
 // Path of a model's file "<printers dir><model>/inf/<name>".
 std::string ModelFilePath(const FilterPaths& paths, const std::string& strModel,
                           const std::string& strName);

@@ -92,3 +92,26 @@ bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
   }
   return false;
 }
+
+bool ReadPaperResolution(const std::string& strDirectory, int* pnDpi) {
+  std::ifstream stream(strDirectory + "paperinfij2");
+  std::string strWord;
+  for (int i = 0; i < kPaperInfoHeaderWords && stream >> strWord; ++i) {
+  }
+  if (!stream) return false;
+  constexpr char kSuffix[] = "dpi";
+  constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+  constexpr size_t kDigitsMax = 5;
+  if (strWord.size() <= kSuffixLength || strWord.size() > kSuffixLength + kDigitsMax ||
+      strWord.compare(strWord.size() - kSuffixLength, kSuffixLength, kSuffix) != 0) {
+    return false;
+  }
+  int nDpi = 0;
+  for (size_t i = 0; i + kSuffixLength < strWord.size(); ++i) {
+    if (strWord[i] < '0' || strWord[i] > '9') return false;
+    nDpi = nDpi * 10 + (strWord[i] - '0');
+  }
+  if (nDpi <= 0) return false;
+  *pnDpi = nDpi;
+  return true;
+}

@@ -21,3 +21,8 @@ using PaperCatalog = std::map<std::string, PaperEntry>;
 // the failing path in *pstrError when a file cannot be read.
 bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
                       std::string* pstrError);
+
+// Reads the page image resolution from the header of "paperinfij2" in
+// strDirectory (ending in '/'): its fourth word, "<dots>dpi". False when the
+// file cannot be read or the word is not a positive number of dots per inch.
+bool ReadPaperResolution(const std::string& strDirectory, int* pnDpi);

@@ -1,0 +1,33 @@
+// The standard job options of IPP (and of CUPS, after its own names are
+// mapped) turned into the settings tool's switches for a model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "setting_pair.h"
+
+// Standard job options as a job asks for them. An empty text (or 0) means
+// "not asked for": the model's settings file keeps its own value.
+struct StandardJobOptions {
+  enum class Collate { kUnset, kCollated, kUncollated };
+
+  std::string strMedia{};              // PWG media name ("media"), e.g. "iso_a4_210x297mm"
+  bool bBorderless = false;            // zero margins asked for ("media-col" margins)
+  std::string strMediaSource{};        // PWG media-source keyword, e.g. "tray-1"
+  std::string strMediaType{};          // PWG media-type keyword, e.g. "photographic-glossy"
+  std::string strColorMode{};          // print-color-mode keyword: "color", "monochrome", "auto"
+  int nPrintQuality = 0;               // print-quality: 3 draft, 4 normal, 5 high
+  std::string strSides{};              // sides keyword, e.g. "two-sided-long-edge"
+  int nCopies = 1;                     // copies of the whole document
+  Collate eCollate = Collate::kUnset;  // multiple-document-handling / collate
+};
+
+// Turns the options into settings-tool pairs in the order of the settings
+// table ("-md", "-pt", "-inslot", "-reso", "-copies", "-collate", "-corm",
+// "-duplex"); "-copies" is always given. A value the standard names of the
+// model items do not know is refused: false with a message naming the
+// option and value in *pstrError. Whether the model enables an item is left
+// to the settings tool, which checks the pairs against its function list.
+bool MapStandardJobOptions(const StandardJobOptions& options, std::vector<SettingPair>* pPairs,
+                           std::string* pstrError);

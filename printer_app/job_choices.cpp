@@ -1,0 +1,61 @@
+#include "job_choices.h"
+
+#include <cstring>
+
+#include "standard_names.h"
+
+namespace {
+
+const char* ColorModeKeyword(pappl_color_mode_t mode) {
+  if (mode & PAPPL_COLOR_MODE_MONOCHROME) return "monochrome";
+  if (mode & PAPPL_COLOR_MODE_AUTO) return "auto";
+  return "color";
+}
+
+const char* SidesKeyword(pappl_sides_t sides) {
+  if (sides & PAPPL_SIDES_TWO_SIDED_LONG_EDGE) return "two-sided-long-edge";
+  if (sides & PAPPL_SIDES_TWO_SIDED_SHORT_EDGE) return "two-sided-short-edge";
+  return "one-sided";
+}
+
+// True when the model enables the borderless variant of this PWG size.
+bool OffersBorderless(const ModelOffer& offer, const char* pszPwg) {
+  const PageSizeName* pName = FindPageSizeByPwg(pszPwg, true);
+  return pName != nullptr && offer.pageSizes.Offers(pName->pszItem);
+}
+
+}  // namespace
+
+StandardJobOptions ChoicesForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
+                                 const ModelOffer& offer, PageSource source) {
+  StandardJobOptions choices;
+  const pappl_media_col_t& media = options.media;
+  choices.strMedia = media.size_name;
+  const bool bZeroMargins = media.left_margin == 0 && media.right_margin == 0 &&
+                            media.top_margin == 0 && media.bottom_margin == 0;
+  choices.bBorderless = bZeroMargins && OffersBorderless(offer, media.size_name);
+  if (bZeroMargins && !choices.bBorderless) {
+    papplLogJob(pJob, PAPPL_LOGLEVEL_INFO,
+                "No borderless %s on this printer: printing with margins", media.size_name);
+  }
+  choices.strMediaSource = media.source;
+  choices.strMediaType = media.type;
+  const char* pszMode = ippGetString(papplJobGetAttribute(pJob, "print-color-mode"), 0, nullptr);
+  if (pszMode != nullptr) {
+    choices.strColorMode = pszMode;
+  } else {
+    pappl_pr_driver_data_t driver;
+    papplPrinterGetDriverData(papplJobGetPrinter(pJob), &driver);
+    choices.strColorMode = ColorModeKeyword(driver.color_default);
+  }
+  choices.nPrintQuality = options.print_quality;
+  choices.strSides = SidesKeyword(options.sides);
+  choices.nCopies = source == PageSource::kDocument ? options.copies : 1;
+  const char* pszHandling =
+      ippGetString(papplJobGetAttribute(pJob, "multiple-document-handling"), 0, nullptr);
+  choices.eCollate = pszHandling != nullptr &&
+                             std::strcmp(pszHandling, "separate-documents-uncollated-copies") == 0
+                         ? StandardJobOptions::Collate::kUncollated
+                         : StandardJobOptions::Collate::kCollated;
+  return choices;
+}

@@ -1,0 +1,23 @@
+// A PAPPL job's standard options, as the job output takes them.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include "model_offer.h"
+#include "standard_job_options.h"
+
+// How the pages of a job arrive.
+enum class PageSource {
+  kDocument,  // a document rendered here: copies and collation made here
+  kImage,     // PAPPL's image filters: PAPPL repeats the page per copy
+  kStream,    // PWG or Apple raster: the stream holds every copy
+};
+
+// The job's standard options: media, margins (zero margins ask for a
+// borderless size; one the model lacks prints with margins, logged),
+// media-source, media-type, print-color-mode (the job's own value, else the
+// printer's default), print-quality, sides, copies and
+// multiple-document-handling (collated unless the job asks otherwise, as
+// PAPPL advertises). Copies are 1 unless the source is a document.
+StandardJobOptions ChoicesForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
+                                 const ModelOffer& offer, PageSource source);

@@ -1,0 +1,358 @@
+#include "job_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "app_context.h"
+#include "job_settings_file.h"
+#include "owned_settings_table.h"
+#include "vxfiletool.h"
+
+namespace {
+
+constexpr int kWatchMillis = 20;
+constexpr int kFilterWaitMillis = 30 * 60 * 1000;  // a job's longest run after its last page
+constexpr int kKillWaitMillis = 10000;
+constexpr size_t kCopyBufferSize = 1 << 16;
+
+// The words a user gave for the option behind a settings-tool switch.
+std::string DescribeSwitch(const std::string& strSwitch, const StandardJobOptions& options) {
+  if (strSwitch == "-md") return "media-type=" + options.strMediaType;
+  if (strSwitch == "-pt")
+    return "media=" + options.strMedia + (options.bBorderless ? " (borderless)" : "");
+  if (strSwitch == "-inslot") return "media-source=" + options.strMediaSource;
+  if (strSwitch == "-reso") return "print-quality=" + std::to_string(options.nPrintQuality);
+  if (strSwitch == "-copies") return "copies=" + std::to_string(options.nCopies);
+  if (strSwitch == "-collate") {
+    return options.eCollate == StandardJobOptions::Collate::kCollated
+               ? "multiple-document-handling=separate-documents-collated-copies"
+               : "multiple-document-handling=separate-documents-uncollated-copies";
+  }
+  if (strSwitch == "-corm") return "print-color-mode=" + options.strColorMode;
+  if (strSwitch == "-duplex") return "sides=" + options.strSides;
+  return strSwitch;
+}
+
+// The settings tool names a refused pair as "<switch> <value> :<why>".
+std::string RefusedOption(const std::string& strMessages, const std::vector<SettingPair>& pairs,
+                          const StandardJobOptions& options) {
+  for (const SettingPair& pair : pairs) {
+    if (strMessages.find(pair.strSwitch + " " + pair.strValue) != std::string::npos) {
+      return DescribeSwitch(pair.strSwitch, options);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+JobOutput::JobOutput(pappl_job_t* pJob, pappl_device_t* pDevice, const AppContext& context,
+                     const ModelDriver& driver)
+    : m_pJob(pJob), m_pDevice(pDevice), m_context(context), m_driver(driver) {}
+
+JobOutput::~JobOutput() {
+  if (m_filter.Running()) {
+    SignalChildren(SIGTERM);
+    m_input.Close();
+    WaitForFilter();
+  }
+  m_input.Close();
+  m_bStopWatch = true;
+  if (m_watcher.joinable()) m_watcher.join();
+  if (m_forwarder.joinable()) m_forwarder.join();
+}
+
+void JobOutput::Report(pappl_loglevel_t level, const std::string& strText) {
+  papplLogJob(m_pJob, level, "%s", strText.c_str());
+}
+
+void JobOutput::SetFailure(const std::string& strWhy) {
+  if (!m_strFailure.empty()) return;
+  m_strFailure = strWhy;
+  papplJobSetMessage(m_pJob, "%s", strWhy.c_str());
+  Report(PAPPL_LOGLEVEL_ERROR, strWhy);
+}
+
+void JobOutput::Fail(const std::string& strWhy) {
+  SetFailure(strWhy);
+}
+
+bool JobOutput::Start(const StandardJobOptions& options) {
+  if (!m_directory.Create()) {
+    SetFailure("Cannot create the job's temporary directory");
+    return false;
+  }
+  if (!MakeSettings(options) || !StartFilter()) return false;
+  m_white.assign(static_cast<size_t>(m_nWidth) * 3, 0xFF);
+  m_watcher = std::thread(&JobOutput::WatchCancel, this);
+  return true;
+}
+
+bool JobOutput::MakeSettings(const StandardJobOptions& options) {
+  std::vector<SettingPair> pairs;
+  std::string strError;
+  if (!MapStandardJobOptions(options, &pairs, &strError)) {
+    SetFailure(strError);
+    return false;
+  }
+  for (const SettingPair& pair : pairs) {
+    Report(PAPPL_LOGLEVEL_DEBUG, "setting " + pair.strSwitch + " " + pair.strValue);
+  }
+  m_strRcPath = m_directory.FilePath("settings");
+  std::string strMessages;
+  if (!WriteJobSettingsFile(m_context.Paths(), m_driver.offer.strModel, m_strRcPath, pairs,
+                            &strMessages, &strError)) {
+    if (!strMessages.empty()) Report(PAPPL_LOGLEVEL_DEBUG, "settings tool: " + strMessages);
+    const std::string strRefused = RefusedOption(strMessages, pairs, options);
+    SetFailure(strRefused.empty()
+                   ? strError
+                   : strRefused + " is not offered by the " + m_driver.offer.strModel);
+    return false;
+  }
+  return ReadGeometry(m_strRcPath);
+}
+
+// The page image size of the job's paper and whether it prints both sides,
+// read back from the job's settings file with a table of this job's own.
+bool JobOutput::ReadGeometry(const std::string& strRcPath) {
+  OwnedSettingsTable table;
+  if (ReadRcFile(strRcPath.c_str(), table.Get()) != 0) {
+    SetFailure("Cannot read the job's settings file");
+    return false;
+  }
+  const char* pszSize = GetCurrentItemValue("PageSize", table.Get());
+  const char* pszDuplex = GetCurrentItemValue("VXDuplex", table.Get());
+  auto it = pszSize != nullptr ? m_driver.offer.papers.find(pszSize) : m_driver.offer.papers.end();
+  if (it == m_driver.offer.papers.end() || !it->second.bHasPixels || it->second.nPixelWidth <= 0 ||
+      it->second.nPixelHeight <= 0) {
+    SetFailure(std::string("No page image size for the paper size ") +
+               (pszSize ? pszSize : "(none)"));
+    return false;
+  }
+  m_nWidth = it->second.nPixelWidth;
+  m_nHeight = it->second.nPixelHeight;
+  m_bDuplex = pszDuplex != nullptr && std::strcmp(pszDuplex, "None") != 0;
+  return true;
+}
+
+bool JobOutput::StartFilter() {
+  Descriptor inputRead;
+  Descriptor outputWrite;
+  Descriptor messagesWrite;
+  Descriptor devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
+  if (!MakePipe(&inputRead, &m_input) || !MakePipe(&m_output, &outputWrite) ||
+      !MakePipe(&m_messages, &messagesWrite)) {
+    SetFailure("Cannot create a pipe");
+    return false;
+  }
+  const char* pszUser = papplJobGetUsername(m_pJob);
+  const char* pszTitle = papplJobGetName(m_pJob);
+  const std::vector<std::string> env = BuildEnvironment(
+      {"TMPDIR", "OWNER", "TITLE", "PASSWORD"},
+      {"TMPDIR=" + m_directory.Path(), std::string("OWNER=") + (pszUser ? pszUser : ""),
+       std::string("TITLE=") + (pszTitle ? pszTitle : "")});
+  const std::vector<std::string> argv = {
+      "pwgfilter", "-pi", m_driver.offer.strInfDir + "paperinfij2", "-rc", m_strRcPath};
+  pappl_devmetrics_t metrics;
+  papplDeviceGetMetrics(m_pDevice, &metrics);
+  m_nDeviceBytesAtStart = metrics.write_bytes;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_filter.Start(m_context.strPwgfilter, argv, env, inputRead.Get(), outputWrite.Get(),
+                        messagesWrite.Get())) {
+      SetFailure("Cannot start pwgfilter");
+      return false;
+    }
+  }
+  m_forwarder = std::thread(&JobOutput::ForwardOutput, this);
+  return true;
+}
+
+// Copies pwgfilter's output to the device and its messages to the job's
+// log, until pwgfilter closes both. After a failed device write the output
+// is closed, so that pwgfilter stops at once.
+void JobOutput::ForwardOutput() {
+  std::vector<char> buffer(kCopyBufferSize);
+  std::string strPartial;
+  bool bOutputOpen = true;
+  bool bMessagesOpen = true;
+  while (bOutputOpen || bMessagesOpen) {
+    pollfd aFds[2] = {{bOutputOpen ? m_output.Get() : -1, POLLIN, 0},
+                      {bMessagesOpen ? m_messages.Get() : -1, POLLIN, 0}};
+    if (poll(aFds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (bOutputOpen && (aFds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t nRead = read(m_output.Get(), buffer.data(), buffer.size());
+      if (nRead < 0 && errno == EINTR) continue;
+      if (nRead <= 0) {
+        bOutputOpen = false;
+      } else if (papplDeviceWrite(m_pDevice, buffer.data(), static_cast<size_t>(nRead)) < 0) {
+        m_bDeviceFailed = true;
+        bOutputOpen = false;
+        m_output.Close();
+      } else {
+        m_nBytesHanded += static_cast<size_t>(nRead);
+      }
+    }
+    if (bMessagesOpen && (aFds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t nRead = read(m_messages.Get(), buffer.data(), buffer.size());
+      if (nRead < 0 && errno == EINTR) continue;
+      if (nRead <= 0) {
+        bMessagesOpen = false;
+        continue;
+      }
+      strPartial.append(buffer.data(), static_cast<size_t>(nRead));
+      for (size_t nEnd; (nEnd = strPartial.find('\n')) != std::string::npos;) {
+        const std::string strLine = strPartial.substr(0, nEnd);
+        strPartial.erase(0, nEnd + 1);
+        if (strLine.rfind("ERROR: ", 0) == 0) {
+          m_strFilterError = strLine.substr(7);
+          Report(PAPPL_LOGLEVEL_ERROR, "pwgfilter: " + strLine);
+        } else if (!strLine.empty()) {
+          Report(PAPPL_LOGLEVEL_INFO, "pwgfilter: " + strLine);
+        }
+      }
+    }
+  }
+}
+
+// Raises the cancel flag and passes the request on as SIGTERM once PAPPL
+// marks the job cancelled.
+void JobOutput::WatchCancel() {
+  while (!m_bStopWatch) {
+    if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) {
+      m_nCancel = 1;
+      Report(PAPPL_LOGLEVEL_INFO, "Cancelling the printer job");
+      SignalChildren(SIGTERM);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMillis));
+  }
+}
+
+void JobOutput::SignalChildren(int nSignal) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_filter.Signal(nSignal);
+  if (m_pRenderer != nullptr) m_pRenderer->Signal(nSignal);
+}
+
+void JobOutput::WatchRenderer(ChildProcess* pRenderer) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_pRenderer = pRenderer;
+  if (m_nCancel != 0) m_pRenderer->Signal(SIGTERM);
+}
+
+void JobOutput::UnwatchRenderer() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_pRenderer = nullptr;
+}
+
+// Reaps pwgfilter within the time limit (SIGKILL after it); its status.
+int JobOutput::WaitForFilter() {
+  const auto start = std::chrono::steady_clock::now();
+  bool bKilled = false;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      int nStatus = -1;
+      if (m_filter.WaitFor(0, &nStatus)) return nStatus;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const int nLimit = bKilled ? kFilterWaitMillis + kKillWaitMillis : kFilterWaitMillis;
+    if (!bKilled && elapsed > std::chrono::milliseconds(nLimit)) {
+      Report(PAPPL_LOGLEVEL_ERROR, "pwgfilter did not end in time");
+      SignalChildren(SIGKILL);
+      bKilled = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMillis));
+  }
+}
+
+bool JobOutput::WriteAll(const uint8_t* pData, size_t nLength) {
+  while (nLength > 0) {
+    if (m_nCancel != 0) return false;
+    const ssize_t nWritten = write(m_input.Get(), pData, nLength);
+    if (nWritten < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    pData += nWritten;
+    nLength -= static_cast<size_t>(nWritten);
+  }
+  return true;
+}
+
+bool JobOutput::BeginPage() {
+  if (m_bPageOpen && !EndPage()) return false;
+  const std::string strHeader =
+      "P6\n" + std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
+  m_bPageOpen = true;
+  m_nRowsWritten = 0;
+  ++m_nPagesBegun;
+  return WriteAll(reinterpret_cast<const uint8_t*>(strHeader.data()), strHeader.size());
+}
+
+bool JobOutput::WriteRow(const uint8_t* pRgb) {
+  if (!m_bPageOpen || m_nRowsWritten >= m_nHeight) return true;
+  ++m_nRowsWritten;
+  return WriteAll(pRgb, m_white.size());
+}
+
+bool JobOutput::EndPage() {
+  if (!m_bPageOpen) return true;
+  while (m_nRowsWritten < m_nHeight) {
+    if (!WriteRow(m_white.data())) return false;
+  }
+  m_bPageOpen = false;
+  return true;
+}
+
+bool JobOutput::SendBlankPage() {
+  return BeginPage() && EndPage();
+}
+
+bool JobOutput::Finish() {
+  if (!m_strFailure.empty() || m_nCancel != 0 || m_bPageOpen) {
+    // A job cut off in a page: pwgfilter ends it in its cancelled form
+    // instead of completing the page.
+    SignalChildren(SIGTERM);
+  }
+  if (m_nCancel == 0 && m_strFailure.empty() && !m_bPageOpen) m_input.Close();
+  const int nStatus = WaitForFilter();
+  m_input.Close();
+  m_bStopWatch = true;
+  if (m_watcher.joinable()) m_watcher.join();
+  if (m_forwarder.joinable()) m_forwarder.join();
+  papplDeviceFlush(m_pDevice);
+  pappl_devmetrics_t metrics;
+  papplDeviceGetMetrics(m_pDevice, &metrics);
+  if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) m_nCancel = 1;
+  if (m_nCancel != 0) {
+    if (nStatus != 0 && nStatus != 128 + SIGTERM) {
+      Report(PAPPL_LOGLEVEL_ERROR,
+             "pwgfilter ended the cancelled job with status " + std::to_string(nStatus));
+    }
+    Report(PAPPL_LOGLEVEL_INFO, "Job cancelled");
+    return true;
+  }
+  if (!m_strFailure.empty()) return false;
+  // The device buffers small writes; a failed final flush shows in its count.
+  if (m_bDeviceFailed || metrics.write_bytes - m_nDeviceBytesAtStart != m_nBytesHanded) {
+    SetFailure("Cannot write to the printer");
+    return false;
+  }
+  if (nStatus != 0) {
+    SetFailure("The printer job could not be made: " +
+               (m_strFilterError.empty() ? "pwgfilter status " + std::to_string(nStatus)
+                                         : m_strFilterError));
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,115 @@
+// The printer job of one PAPPL job: the job's settings file made with the
+// settings tool, pwgfilter fed with pages, and pwgfilter's output copied to
+// the device. Shared by the raster driver and the PDF filter.
+#pragma once
+
+#include <pappl/pappl.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "descriptor.h"
+#include "job_directory.h"
+#include "standard_job_options.h"
+
+struct AppContext;
+struct ModelDriver;
+
+class JobOutput {
+ public:
+  // The job, the device its output goes to, and the model that prints it.
+  JobOutput(pappl_job_t* pJob, pappl_device_t* pDevice, const AppContext& context,
+            const ModelDriver& driver);
+  ~JobOutput();  // stops what still runs: pwgfilter, a renderer, the threads
+  JobOutput(const JobOutput&) = delete;
+  JobOutput& operator=(const JobOutput&) = delete;
+
+  // Makes the job's settings file from the options (through the settings
+  // tool, which checks them against the model's function list), reads the
+  // page image size back and starts pwgfilter with the job's name and user.
+  // False after a message on the job (job-state-message and log) saying why.
+  bool Start(const StandardJobOptions& options);
+
+  int Width() const { return m_nWidth; }  // page image size in pixels
+  int Height() const { return m_nHeight; }
+  bool Duplex() const { return m_bDuplex; }  // the job prints both sides
+
+  // pwgfilter's standard input, for a page pump.
+  int InputFd() const { return m_input.Get(); }
+
+  // Raised when the job is cancelled (watched from its own thread).
+  const volatile sig_atomic_t* CancelFlag() const { return &m_nCancel; }
+
+  // Raster pages: a page of Width() x Height() RGB pixels, row by row.
+  // BeginPage writes the page header; EndPage completes missing rows with
+  // white. False when pwgfilter no longer reads.
+  bool BeginPage();
+  bool WriteRow(const uint8_t* pRgb);
+  bool EndPage();
+  bool SendBlankPage();
+  int PagesBegun() const { return m_nPagesBegun; }
+
+  // A renderer whose end the cancel watch hastens: it gets SIGTERM when the
+  // job is cancelled. Unwatch before reaping it.
+  void WatchRenderer(ChildProcess* pRenderer);
+  void UnwatchRenderer();
+
+  // Reports a failure of the page source on the job; Finish then fails.
+  void Fail(const std::string& strWhy);
+
+  // Ends the job: closes pwgfilter's input (after a cancel: lets pwgfilter
+  // end the job in its cancelled form first), waits for pwgfilter and for
+  // the last byte at the device. True for a printed or cleanly cancelled
+  // job; false after a message on the job.
+  bool Finish();
+
+  bool Cancelled() const { return m_nCancel != 0; }
+
+ private:
+  bool MakeSettings(const StandardJobOptions& options);
+  bool ReadGeometry(const std::string& strRcPath);
+  bool StartFilter();
+  bool WriteAll(const uint8_t* pData, size_t nLength);
+  void ForwardOutput();
+  void WatchCancel();
+  void SignalChildren(int nSignal);
+  int WaitForFilter();
+  void Report(pappl_loglevel_t level, const std::string& strText);
+  void SetFailure(const std::string& strWhy);
+
+  pappl_job_t* m_pJob;
+  pappl_device_t* m_pDevice;
+  const AppContext& m_context;
+  const ModelDriver& m_driver;
+  JobDirectory m_directory;
+  std::string m_strRcPath;
+  std::vector<std::string> m_optionTexts;  // "media=..." per settings pair
+  int m_nWidth = 0;
+  int m_nHeight = 0;
+  bool m_bDuplex = false;
+  ChildProcess m_filter;
+  Descriptor m_input;     // pwgfilter's standard input
+  Descriptor m_output;    // pwgfilter's standard output
+  Descriptor m_messages;  // pwgfilter's standard error
+  std::mutex m_mutex;     // children: signals and reaping
+  ChildProcess* m_pRenderer = nullptr;
+  volatile sig_atomic_t m_nCancel = 0;
+  std::atomic<bool> m_bStopWatch{false};
+  std::thread m_forwarder;
+  std::thread m_watcher;
+  std::atomic<bool> m_bDeviceFailed{false};
+  size_t m_nDeviceBytesAtStart = 0;       // the device's byte count before this job
+  std::atomic<size_t> m_nBytesHanded{0};  // bytes of this job handed to the device
+  std::string m_strFilterError;           // pwgfilter's last "ERROR: " line
+  std::string m_strFailure;               // why the job failed, for its message
+  std::vector<uint8_t> m_white;           // one white row
+  int m_nRowsWritten = 0;
+  int m_nPagesBegun = 0;
+  bool m_bPageOpen = false;
+};

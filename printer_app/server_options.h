@@ -1,0 +1,29 @@
+// The server's running options, from the "-o name=value" options of the
+// command line: PAPPL's own server options and this program's additions.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ServerOptions {
+  std::string strModelDirectory;  // "model-directory": holds "<model>/inf/", ends in '/'
+  std::string strStateFile;       // "state-file": printers and defaults ("" = PAPPL's place)
+  int nPort = 0;                  // "server-port" (0 = PAPPL picks one)
+  std::string strListenHostname;  // "listen-hostname" ("localhost" unless given)
+  std::string strSpoolDirectory;  // "spool-directory" ("" = PAPPL's place)
+  std::string strLogFile;         // "log-file" ("" = PAPPL's default, "-" = standard error)
+  std::string strLogLevel;        // "log-level": fatal, error, warn, info or debug
+  std::string strAuthService;     // "auth-service": PAM service for administration
+  std::string strAdminGroup;      // "admin-group"
+};
+
+// Reads the options (name, value pairs as the command line gave them) over
+// the defaults given in *pOptions; unknown names are left to PAPPL. False
+// with a message in *pstrError for a bad port, log level or empty path.
+bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& given,
+                        ServerOptions* pOptions, std::string* pstrError);
+
+// True when argv names the "server" sub-command (the first argument that is
+// neither an option nor an option's value).
+bool IsServerCommand(int argc, const char* const argv[]);

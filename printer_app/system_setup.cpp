@@ -1,0 +1,133 @@
+#include "system_setup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "access_policy.h"
+#include "app_context.h"
+#include "pdf_filter.h"
+#include "printer_driver.h"
+
+namespace {
+
+constexpr char kProgramName[] = "vxprinter";
+
+pappl_loglevel_t LogLevel(const std::string& strLevel) {
+  if (strLevel == "fatal") return PAPPL_LOGLEVEL_FATAL;
+  if (strLevel == "error") return PAPPL_LOGLEVEL_ERROR;
+  if (strLevel == "info") return PAPPL_LOGLEVEL_INFO;
+  if (strLevel == "debug") return PAPPL_LOGLEVEL_DEBUG;
+  return PAPPL_LOGLEVEL_WARN;
+}
+
+// Where PAPPL would keep a file of this program: the system's directory for
+// root, else the user's configuration directory, else the temporary one.
+std::string DefaultPath(const char* pszRootDir, const char* pszSuffix) {
+  if (getuid() == 0) return std::string(pszRootDir) + "/" + kProgramName + pszSuffix;
+  const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
+  const char* pszHome = std::getenv("HOME");
+  if (pszConfig != nullptr && pszConfig[0] == '/')
+    return std::string(pszConfig) + "/" + kProgramName + pszSuffix;
+  if (pszHome != nullptr && pszHome[0] == '/') {
+    const std::string strDir = std::string(pszHome) + "/.config";
+    mkdir(strDir.c_str(), 0700);
+    return strDir + "/" + kProgramName + pszSuffix;
+  }
+  return std::string(papplGetTempDir()) + "/" + kProgramName + std::to_string(getuid()) + pszSuffix;
+}
+
+bool SaveState(pappl_system_t* system, void* data) {
+  const AppContext* pContext = static_cast<const AppContext*>(data);
+  return papplSystemSaveState(system, pContext->options.strStateFile.c_str());
+}
+
+// The driver for a device's IEEE 1284 ID: the model it names.
+const char* MatchDevice(const char*, const char*, const char* device_id, void* data) {
+  const AppContext* pContext = static_cast<const AppContext*>(data);
+  if (device_id == nullptr) return nullptr;
+  for (const ModelDriver& driver : pContext->drivers) {
+    const std::string strModel = "MDL:" + driver.offer.strModel + ";";
+    if (std::strstr(device_id, strModel.c_str()) != nullptr) return driver.strName.c_str();
+  }
+  return nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> OptionPairs(int nOptions,
+                                                             cups_option_t* pOptions) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int i = 0; i < nOptions; ++i) pairs.emplace_back(pOptions[i].name, pOptions[i].value);
+  return pairs;
+}
+
+}  // namespace
+
+bool IsLoopbackName(const char* pszName) {
+  if (pszName == nullptr) return false;
+  return std::strcmp(pszName, "localhost") == 0 || std::strncmp(pszName, "127.", 4) == 0 ||
+         std::strcmp(pszName, "::1") == 0 || std::strcmp(pszName, "[::1]") == 0;
+}
+
+pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data) {
+  AppContext* pContext = static_cast<AppContext*>(data);
+  ServerOptions& settings = pContext->options;
+  std::string strError;
+  if (!ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
+    return nullptr;
+  }
+  LoadModelDrivers(pContext);
+  if (pContext->drivers.empty()) {
+    std::fprintf(stderr, "%s: no printer model in %s\n", kProgramName,
+                 settings.strModelDirectory.c_str());
+    return nullptr;
+  }
+  if (settings.strSpoolDirectory.empty()) {
+    settings.strSpoolDirectory = DefaultPath("/var/spool", ".d");
+  }
+  mkdir(settings.strSpoolDirectory.c_str(), 0700);
+  if (settings.strStateFile.empty()) settings.strStateFile = DefaultPath("/var/lib", ".state");
+
+  // Never PAPPL_SOPTIONS_WEB_SECURITY: its password page accepts any
+  // password in this PAPPL version.
+  // A server only this host can reach needs no TLS; without it the printer
+  // URIs it reports match its uri-security-supported.
+  pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
+  if (IsLoopbackName(settings.strListenHostname.c_str())) soptions |= PAPPL_SOPTIONS_NO_TLS;
+  pappl_system_t* system = papplSystemCreate(
+      soptions, kProgramName, settings.nPort, "_print,_universal",
+      settings.strSpoolDirectory.c_str(),
+      settings.strLogFile.empty() ? nullptr : settings.strLogFile.c_str(),
+      LogLevel(settings.strLogLevel),
+      settings.strAuthService.empty() ? nullptr : settings.strAuthService.c_str(), false);
+  if (system == nullptr) return nullptr;
+  if (!settings.strAdminGroup.empty())
+    papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
+  papplSystemSetPrinterDrivers(system, static_cast<int>(pContext->driverTable.size()),
+                               pContext->driverTable.data(), MatchDevice, SetUpNewPrinter,
+                               FillDriverData, pContext);
+  // Before any printer exists: document-format-supported is made then.
+  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintPdfDocument,
+                           pContext);
+  if (!pContext->bServer) return system;
+
+  if (!cupsGetOption("private-server", num_options, options) &&
+      !papplSystemAddListeners(system, settings.strListenHostname.c_str())) {
+    std::fprintf(stderr, "%s: cannot listen on %s\n", kProgramName,
+                 settings.strListenHostname.c_str());
+    papplSystemDelete(system);
+    return nullptr;
+  }
+  if (settings.strAuthService.empty() && !IsLoopbackName(settings.strListenHostname.c_str())) {
+    papplSystemSetAuthCallback(system, "Basic", AuthorizeLocalAdministration, pContext);
+  }
+  papplSystemLoadState(system, settings.strStateFile.c_str());
+  papplSystemSetSaveCallback(system, SaveState, pContext);
+  return system;
+}

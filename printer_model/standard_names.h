@@ -1,0 +1,68 @@
+// The standard names of a model's items: what each PageSize, MediaType,
+// InputSlot, VXResolution, VXDuplex and VXMonoColor value of the settings
+// file is called in IPP (PWG 5101.1 media names, PWG media-type and
+// media-source keywords, print-quality, sides, print-color-mode) and in a
+// PPD (standard page size names). One table per setting, shared by every
+// program that speaks IPP or writes PPDs for these printers.
+#pragma once
+
+#include <string_view>
+
+// One PageSize value. Sizes are not repeated here: the PWG self-describing
+// name carries the paper size (libcups' pwgMediaForPWG gives it in
+// hundredths of millimetres), and the model's PaperDimension file gives it
+// in points; the two agree within a point for every entry.
+struct PageSizeName {
+  const char* pszItem;  // the settings file value, e.g. "VxA4_B"
+  const char* pszPwg;   // PWG self-describing media name, e.g. "iso_a4_210x297mm"
+  const char* pszPpd;   // standard PPD size name, e.g. "A4" or "A4.Fullbleed"
+  bool bBorderless;     // printed without margins (zero margins in IPP)
+};
+
+// An item of a list setting and the standard keyword that means it.
+struct ItemKeyword {
+  const char* pszItem;     // the settings file value, e.g. "Tray1"
+  const char* pszKeyword;  // the IPP keyword, e.g. "tray-1"
+};
+
+// print-quality enum values (RFC 8011).
+inline constexpr int kQualityDraft = 3;
+inline constexpr int kQualityNormal = 4;
+inline constexpr int kQualityHigh = 5;
+
+// A VXResolution item and the print-quality it stands for.
+struct QualityName {
+  const char* pszItem;  // "Draft", "Normal", "Fine"
+  int nQuality;         // kQualityDraft, kQualityNormal, kQualityHigh
+};
+
+// The entry of a PageSize value, or nullptr when the table has none.
+const PageSizeName* FindPageSizeByItem(std::string_view item);
+
+// The PageSize entry for a PWG media name printed with or without margins,
+// or nullptr. Several values may share a name and margin kind (the two
+// "Postcard" items); the first one counts.
+const PageSizeName* FindPageSizeByPwg(std::string_view pwg, bool bBorderless);
+
+// The PageSize entry whose PPD size name is ppd ("A4.Fullbleed"), or nullptr.
+const PageSizeName* FindPageSizeByPpd(std::string_view ppd);
+
+// MediaType values and their PWG media-type keywords.
+const ItemKeyword* FindMediaTypeByItem(std::string_view item);
+const ItemKeyword* FindMediaTypeByKeyword(std::string_view keyword);
+
+// InputSlot values and their PWG media-source keywords.
+const ItemKeyword* FindMediaSourceByItem(std::string_view item);
+const ItemKeyword* FindMediaSourceByKeyword(std::string_view keyword);
+
+// VXDuplex values and the sides keywords.
+const ItemKeyword* FindSidesByItem(std::string_view item);
+const ItemKeyword* FindSidesByKeyword(std::string_view keyword);
+
+// VXMonoColor values and the print-color-mode keywords.
+const ItemKeyword* FindColorModeByItem(std::string_view item);
+const ItemKeyword* FindColorModeByKeyword(std::string_view keyword);
+
+// VXResolution values and the print-quality values.
+const QualityName* FindQualityByItem(std::string_view item);
+const QualityName* FindQualityByValue(int nQuality);

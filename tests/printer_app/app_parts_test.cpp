@@ -1,0 +1,138 @@
+// The parts of vxprinter with logic of their own: standard job options as
+// settings-tool pairs, the server's command-line options, and who may
+// change settings.
+#include <gtest/gtest.h>
+
+#include "access_policy.h"
+#include "server_options.h"
+#include "standard_job_options.h"
+#include "system_setup.h"
+
+namespace {
+
+std::string PairsText(const std::vector<SettingPair>& pairs) {
+  std::string strText;
+  for (const SettingPair& pair : pairs) strText += pair.strSwitch + " " + pair.strValue + " ";
+  return strText;
+}
+
+struct MappingCase {
+  const char* pszName;
+  StandardJobOptions options;
+  const char* pszPairs;  // expected pairs, or nullptr for a refusal
+  const char* pszError;  // expected start of the refusal
+};
+
+TEST(StandardJobOptions, MapsToSettingsToolPairs) {
+  using Collate = StandardJobOptions::Collate;
+  const MappingCase cases[] = {
+      {"nothing asked: copies only", {}, "-copies 1 ", nullptr},
+      {"everything",
+       {.strMedia = "iso_a4_210x297mm",
+        .strMediaSource = "tray-1",
+        .strMediaType = "photographic-glossy",
+        .strColorMode = "monochrome",
+        .nPrintQuality = 5,
+        .strSides = "two-sided-long-edge",
+        .nCopies = 3,
+        .eCollate = Collate::kUncollated},
+       "-md Glossy -pt A4 -inslot Tray1 -reso Fine -copies 3 -collate OFF -corm Mono "
+       "-duplex DuplexNoTumble ",
+       nullptr},
+      {"borderless",
+       {.strMedia = "iso_a4_210x297mm", .bBorderless = true},
+       "-pt VxA4_B -copies 1 ",
+       nullptr},
+      {"short edge, collated, draft, colour",
+       {.strColorMode = "color",
+        .nPrintQuality = 3,
+        .strSides = "two-sided-short-edge",
+        .nCopies = 2,
+        .eCollate = Collate::kCollated},
+       "-reso Draft -copies 2 -collate ON -corm FullColor -duplex DuplexTumble ",
+       nullptr},
+      {"unknown size", {.strMedia = "iso_a0_841x1189mm"}, nullptr, "media=iso_a0_841x1189mm"},
+      {"no borderless A5",
+       {.strMedia = "iso_a5_148x210mm", .bBorderless = true},
+       nullptr,
+       "media (borderless)=iso_a5"},
+      {"unknown type", {.strMediaType = "bogus"}, nullptr, "media-type=bogus"},
+      {"unknown mode", {.strColorMode = "bi-level"}, nullptr, "print-color-mode=bi-level"},
+      {"unknown sides", {.strSides = "three-sided"}, nullptr, "sides=three-sided"},
+      {"bad quality", {.nPrintQuality = 7}, nullptr, "print-quality=7"},
+      {"no copies", {.nCopies = 0}, nullptr, "copies=0"},
+  };
+  for (const MappingCase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    std::vector<SettingPair> pairs;
+    std::string strError;
+    const bool bOk = MapStandardJobOptions(c.options, &pairs, &strError);
+    if (c.pszPairs != nullptr) {
+      EXPECT_TRUE(bOk) << strError;
+      EXPECT_EQ(PairsText(pairs), c.pszPairs);
+    } else {
+      EXPECT_FALSE(bOk);
+      EXPECT_EQ(strError.rfind(c.pszError, 0), 0u) << strError;
+    }
+  }
+}
+
+TEST(ServerOptions, ReadsTheProgramsAndPapplsOptions) {
+  ServerOptions options;
+  options.strListenHostname = "localhost";
+  std::string strError;
+  ASSERT_TRUE(ParseServerOptions({{"model-directory", "/m"},
+                                  {"state-file", "/s/state"},
+                                  {"server-port", "8631"},
+                                  {"log-level", "debug"},
+                                  {"auth-service", "login"},
+                                  {"something-else", "x"}},
+                                 &options, &strError))
+      << strError;
+  EXPECT_EQ(options.strModelDirectory, "/m/");
+  EXPECT_EQ(options.strStateFile, "/s/state");
+  EXPECT_EQ(options.nPort, 8631);
+  EXPECT_EQ(options.strLogLevel, "debug");
+  EXPECT_EQ(options.strAuthService, "login");
+  EXPECT_EQ(options.strListenHostname, "localhost");
+  for (const auto& bad : std::vector<std::pair<std::string, std::string>>{{"server-port", "65536"},
+                                                                          {"server-port", "8x"},
+                                                                          {"server-port", ""},
+                                                                          {"log-level", "loud"},
+                                                                          {"state-file", ""}}) {
+    ServerOptions other;
+    EXPECT_FALSE(ParseServerOptions({bad}, &other, &strError)) << bad.first << "=" << bad.second;
+  }
+}
+
+TEST(ServerOptions, FindsTheServerSubcommand) {
+  const char* server[] = {"vxprinter", "-o", "server-port=1", "server"};
+  const char* add[] = {"vxprinter", "add", "-d", "server"};
+  const char* value[] = {"vxprinter", "-d", "server", "submit"};
+  EXPECT_TRUE(IsServerCommand(4, server));
+  EXPECT_FALSE(IsServerCommand(4, add));
+  EXPECT_FALSE(IsServerCommand(4, value));
+  EXPECT_TRUE(IsLoopbackName("localhost"));
+  EXPECT_TRUE(IsLoopbackName("127.0.0.1"));
+  EXPECT_TRUE(IsLoopbackName("[::1]"));
+  EXPECT_FALSE(IsLoopbackName("*"));
+  EXPECT_FALSE(IsLoopbackName("192.0.2.1"));
+}
+
+// This host may do anything; other hosts may print and follow their jobs
+// but neither use the settings pages nor administer.
+TEST(AccessPolicy, SettingsOnlyFromThisHost) {
+  EXPECT_TRUE(IsRequestAllowed(true, false, IPP_OP_CUPS_NONE));
+  EXPECT_TRUE(IsRequestAllowed(true, true, IPP_OP_DELETE_PRINTER));
+  EXPECT_FALSE(IsRequestAllowed(false, false, IPP_OP_CUPS_NONE));  // a web page
+  for (ipp_op_t op : {IPP_OP_CREATE_PRINTER, IPP_OP_DELETE_PRINTER, IPP_OP_SET_PRINTER_ATTRIBUTES,
+                      IPP_OP_PAUSE_PRINTER, IPP_OP_SHUTDOWN_ALL_PRINTERS, IPP_OP_CANCEL_JOBS}) {
+    EXPECT_FALSE(IsRequestAllowed(false, true, op)) << ippOpString(op);
+  }
+  for (ipp_op_t op : {IPP_OP_PRINT_JOB, IPP_OP_CREATE_JOB, IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB,
+                      IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_VALIDATE_JOB}) {
+    EXPECT_TRUE(IsRequestAllowed(false, true, op)) << ippOpString(op);
+  }
+}
+
+}  // namespace

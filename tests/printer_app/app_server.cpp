@@ -1,0 +1,246 @@
+#include "app_server.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kStartSeconds = 30;
+constexpr int kStopMillis = 20000;
+
+void Pause(int nMillis) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(nMillis));
+}
+
+}  // namespace
+
+int FreeLoopbackPort() {
+  int nSocket = socket(AF_INET, SOCK_STREAM, 0);
+  if (nSocket < 0) return 0;
+  sockaddr_in stAddress = {};
+  stAddress.sin_family = AF_INET;
+  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t nLength = sizeof stAddress;
+  int nPort = 0;
+  if (bind(nSocket, reinterpret_cast<sockaddr*>(&stAddress), sizeof stAddress) == 0 &&
+      getsockname(nSocket, reinterpret_cast<sockaddr*>(&stAddress), &nLength) == 0) {
+    nPort = ntohs(stAddress.sin_port);
+  }
+  close(nSocket);
+  return nPort;
+}
+
+std::string OnlyFileIn(const std::string& strDirectory) {
+  std::vector<std::string> files;
+  for (const std::string& strName : pwgtest::ListDir(strDirectory)) {
+    struct stat stInfo;
+    const std::string strPath = strDirectory + "/" + strName;
+    if (stat(strPath.c_str(), &stInfo) == 0 && S_ISREG(stInfo.st_mode)) files.push_back(strPath);
+  }
+  return files.size() == 1 ? files.front() : "";
+}
+
+AppServer::~AppServer() {
+  Stop();
+}
+
+bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extra) {
+  if (m_nPort == 0) m_nPort = FreeLoopbackPort();
+  if (m_nPort == 0) {
+    *pstrWhy = "no free loopback port";
+    return false;
+  }
+  mkdir(m_dir.File("tmp").c_str(), 0700);
+  std::vector<std::string> argv = {"vxprinter", "server",
+                                   "-o",        "server-port=" + std::to_string(m_nPort),
+                                   "-o",        "listen-hostname=127.0.0.1",
+                                   "-o",        "spool-directory=" + m_dir.File("spool"),
+                                   "-o",        "state-file=" + m_dir.File("state"),
+                                   "-o",        "log-file=" + m_dir.File("log"),
+                                   "-o",        "log-level=info"};
+  for (const std::string& strOption : extra) {
+    argv.push_back("-o");
+    argv.push_back(strOption);
+  }
+  const std::vector<std::string> env =
+      BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS"},
+                       {"TMPDIR=" + m_dir.File("tmp"), "UBSAN_OPTIONS=print_stacktrace=1",
+                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS});
+  if (!m_server.Start(VXPRINTER_PATH, argv, env, -1, -1, -1)) {
+    *pstrWhy = "cannot start vxprinter";
+    return false;
+  }
+  for (int i = 0; i < kStartSeconds * 20; ++i) {
+    int nStatus = 0;
+    if (m_server.WaitFor(0, &nStatus)) {
+      *pstrWhy = "vxprinter ended with status " + std::to_string(nStatus) + ": " + Log();
+      return false;
+    }
+    if (http_t* pHttp = Connect()) {
+      httpClose(pHttp);
+      return true;
+    }
+    Pause(50);
+  }
+  *pstrWhy = "vxprinter does not answer";
+  Stop(true);
+  return false;
+}
+
+void AppServer::Stop(bool bKill) {
+  if (!m_server.Running()) return;
+  m_server.Signal(bKill ? SIGKILL : SIGTERM);
+  int nStatus = 0;
+  if (!m_server.WaitFor(kStopMillis, &nStatus)) {
+    m_server.Signal(SIGKILL);
+    m_server.WaitFor(kStopMillis, &nStatus);
+  }
+}
+
+http_t* AppServer::Connect() const {
+  return httpConnect2("127.0.0.1", m_nPort, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000,
+                      nullptr);
+}
+
+std::string AppServer::PrinterUri(const std::string& strPrinter) const {
+  return "ipp://127.0.0.1:" + std::to_string(m_nPort) + "/ipp/print/" + strPrinter;
+}
+
+RunResult AppServer::Command(const std::string& strSubcommand,
+                             std::vector<std::string> args) const {
+  args.insert(args.begin(), {"vxprinter", strSubcommand, "-u",
+                             "ipp://127.0.0.1:" + std::to_string(m_nPort) + "/ipp/system"});
+  return RunProgram(VXPRINTER_PATH, args,
+                    {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+                     "TMPDIR=" + m_dir.File("tmp")});
+}
+
+::testing::AssertionResult AppServer::AddPrinter(const std::string& strName,
+                                                 const std::string& strDriver,
+                                                 const std::string& strDeviceUri) const {
+  RunResult add = Command("add", {"-d", strName, "-m", strDriver, "-v", strDeviceUri});
+  if (add.Status() != 0) {
+    return ::testing::AssertionFailure() << "add: " << add.sErr << add.sOut << Log();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+RunResult AppServer::Ipptool(const std::string& strPrinter, std::vector<std::string> options,
+                             const std::string& strTestFile) const {
+  options.insert(options.begin(), "ipptool");
+  options.push_back(PrinterUri(strPrinter));
+  options.push_back(strTestFile);
+  return RunProgram(IPPTOOL_PATH, options, {});
+}
+
+int AppServer::Print(const std::string& strPrinter, const std::string& strFile,
+                     const std::string& strFormat, const std::string& strJobName,
+                     const JobOptions& options, std::string* pstrWhy) const {
+  http_t* pHttp = Connect();
+  if (pHttp == nullptr) return 0;
+  ipp_t* pRequest = ippNewRequest(IPP_OP_PRINT_JOB);
+  const std::string strUri = PrinterUri(strPrinter);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               "tester");
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, strJobName.c_str());
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               strFormat.c_str());
+  cups_option_t* pOptions = nullptr;
+  int nOptions = 0;
+  for (const auto& [strName, strValue] : options) {
+    nOptions = cupsAddOption(strName.c_str(), strValue.c_str(), nOptions, &pOptions);
+  }
+  cupsEncodeOptions2(pRequest, nOptions, pOptions, IPP_TAG_JOB);
+  cupsFreeOptions(nOptions, pOptions);
+  ipp_t* pResponse =
+      cupsDoFileRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str(), strFile.c_str());
+  int nJob = 0;
+  if (pResponse != nullptr && ippGetStatusCode(pResponse) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    nJob = ippGetInteger(ippFindAttribute(pResponse, "job-id", IPP_TAG_INTEGER), 0);
+  } else if (pstrWhy != nullptr) {
+    *pstrWhy = cupsLastErrorString();
+  }
+  ippDelete(pResponse);
+  httpClose(pHttp);
+  return nJob;
+}
+
+bool AppServer::Cancel(const std::string& strPrinter, int nJob) const {
+  http_t* pHttp = Connect();
+  if (pHttp == nullptr) return false;
+  ipp_t* pRequest = ippNewRequest(IPP_OP_CANCEL_JOB);
+  const std::string strUri = PrinterUri(strPrinter);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+  ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               "tester");
+  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+  const bool bOk = pResponse != nullptr && ippGetStatusCode(pResponse) == IPP_STATUS_OK;
+  ippDelete(pResponse);
+  httpClose(pHttp);
+  return bOk;
+}
+
+int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* pstrMessage) const {
+  http_t* pHttp = Connect();
+  if (pHttp == nullptr) return 0;
+  ipp_t* pRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string strUri = PrinterUri(strPrinter);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+  ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
+  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+  const int nState = ippGetInteger(ippFindAttribute(pResponse, "job-state", IPP_TAG_ENUM), 0);
+  if (pstrMessage != nullptr) {
+    const char* pszMessage =
+        ippGetString(ippFindAttribute(pResponse, "job-state-message", IPP_TAG_TEXT), 0, nullptr);
+    *pstrMessage = pszMessage != nullptr ? pszMessage : "";
+  }
+  ippDelete(pResponse);
+  httpClose(pHttp);
+  return nState;
+}
+
+int AppServer::WaitForJob(const std::string& strPrinter, int nJob, int nSeconds) const {
+  int nState = 0;
+  for (int i = 0; i < nSeconds * 10; ++i) {
+    nState = JobState(strPrinter, nJob);
+    if (nState >= IPP_JSTATE_CANCELED) break;
+    Pause(100);
+  }
+  return nState;
+}
+
+ipp_t* AppServer::PrinterAttributes(const std::string& strPrinter) const {
+  http_t* pHttp = Connect();
+  if (pHttp == nullptr) return nullptr;
+  ipp_t* pRequest = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  const std::string strUri = PrinterUri(strPrinter);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+  httpClose(pHttp);
+  if (pResponse != nullptr && ippGetStatusCode(pResponse) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippDelete(pResponse);
+    return nullptr;
+  }
+  return pResponse;
+}
+
+bool AppServer::WaitIdle(const std::string& strPrinter, int nSeconds) const {
+  for (int i = 0; i < nSeconds * 10; ++i) {
+    ipp_t* pAttrs = PrinterAttributes(strPrinter);
+    const int nState = ippGetInteger(ippFindAttribute(pAttrs, "printer-state", IPP_TAG_ENUM), 0);
+    const int nQueued =
+        ippGetInteger(ippFindAttribute(pAttrs, "queued-job-count", IPP_TAG_INTEGER), 0);
+    ippDelete(pAttrs);
+    if (nState == IPP_PSTATE_IDLE && nQueued == 0) return true;
+    Pause(100);
+  }
+  return false;
+}

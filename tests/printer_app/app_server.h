@@ -1,0 +1,76 @@
+// A vxprinter server for the tests: the test build of the program with its
+// spool, state file, log and job directories in a scratch directory,
+// listening on a free loopback port; IPP helpers to print and to follow
+// jobs through libcups.
+#pragma once
+
+#include <cups/cups.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+#include "print_check.h"
+
+// Name, value pairs of job options as cupsEncodeOptions2 takes them
+// ("copies", "2"; "sides", "two-sided-long-edge"; "media-col", "{...}").
+using JobOptions = std::vector<std::pair<std::string, std::string>>;
+
+class AppServer {
+ public:
+  AppServer() = default;
+  ~AppServer();  // stops the server
+
+  // Starts "vxprinter server" on a free port of 127.0.0.1 with the state
+  // file, spool and log in the scratch directory (kept across Restart).
+  // extra: further "-o" options. False with the reason in *pstrWhy.
+  bool Start(std::string* pstrWhy, const std::vector<std::string>& extra = {});
+  // Ends the server with SIGTERM (or SIGKILL when bKill), waiting at most
+  // 20 s; the scratch directory stays.
+  void Stop(bool bKill = false);
+
+  // Runs a client sub-command ("add", "delete", ...) against this server
+  // through its IPP system URI.
+  RunResult Command(const std::string& strSubcommand, std::vector<std::string> args) const;
+  // Adds a printer of the driver with the device URI; false with a trace.
+  ::testing::AssertionResult AddPrinter(const std::string& strName, const std::string& strDriver,
+                                        const std::string& strDeviceUri) const;
+  // Runs ipptool with the options, the printer's URI and the test file.
+  RunResult Ipptool(const std::string& strPrinter, std::vector<std::string> options,
+                    const std::string& strTestFile) const;
+
+  // Print-Job of a file; the job id, or 0 with the reason in *pstrWhy.
+  int Print(const std::string& strPrinter, const std::string& strFile, const std::string& strFormat,
+            const std::string& strJobName, const JobOptions& options,
+            std::string* pstrWhy = nullptr) const;
+  // Cancel-Job; true when the server accepted it.
+  bool Cancel(const std::string& strPrinter, int nJob) const;
+  // The job's state (IPP_JSTATE_*), 0 when unknown, and its state message.
+  int JobState(const std::string& strPrinter, int nJob, std::string* pstrMessage = nullptr) const;
+  // Waits (at most nSeconds) until the job is cancelled, aborted or
+  // completed; returns its state.
+  int WaitForJob(const std::string& strPrinter, int nJob, int nSeconds = 120) const;
+  // Waits (at most nSeconds) until the printer is idle with no job queued.
+  bool WaitIdle(const std::string& strPrinter, int nSeconds = 120) const;
+  // The printer's attributes (ippDelete the result), nullptr when none.
+  ipp_t* PrinterAttributes(const std::string& strPrinter) const;
+
+  std::string PrinterUri(const std::string& strPrinter) const;
+  int Port() const { return m_nPort; }
+  const TempDir& Dir() const { return m_dir; }
+  std::string Log() const { return ReadFile(m_dir.File("log")); }
+
+ private:
+  http_t* Connect() const;
+
+  TempDir m_dir;
+  int m_nPort = 0;
+  ChildProcess m_server;
+};
+
+// A free TCP port on 127.0.0.1, 0 when none could be found.
+int FreeLoopbackPort();
+
+// The only regular file in a directory, empty when there is not exactly one.
+std::string OnlyFileIn(const std::string& strDirectory);

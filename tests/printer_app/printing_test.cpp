@@ -1,0 +1,242 @@
+// Printing through vxprinter to file: devices: each input format checked
+// pixel for pixel against ghostscript's rendering, the PJL header, and
+// copies with duplex and collation against the CUPS filter's job.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "app_server.h"
+
+namespace {
+
+constexpr int kA4Width = 2480;
+constexpr int kA4Height = 3508;
+// PAPPL places an image of the printable area's size (A4 less 3.175 mm
+// margins: 37 pixels left and top, 75 in all) at 300 dpi pixel for pixel.
+constexpr int kMargin = 37;
+constexpr int kImageWidth = kA4Width - 75;
+constexpr int kImageHeight = 3507 - 75;
+
+// Writes RGB pages of A4 at 300 dpi as a PWG Raster stream with libcups.
+void WritePwgRaster(const std::vector<std::vector<uint8_t>>& pages, const std::string& strPath) {
+  const int nFd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(nFd, 0);
+  cups_raster_t* pRaster = cupsRasterOpen(nFd, CUPS_RASTER_WRITE_PWG);
+  for (const std::vector<uint8_t>& page : pages) {
+    cups_page_header2_t header;
+    cupsRasterInitPWGHeader(&header, pwgMediaForPWG("iso_a4_210x297mm"), "srgb_8", 300, 300,
+                            "one-sided", nullptr);
+    header.cupsHeight = kA4Height;  // the page image of the model's A4
+    header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = static_cast<unsigned>(pages.size());
+    ASSERT_TRUE(cupsRasterWriteHeader2(pRaster, &header));
+    ASSERT_EQ(header.cupsBytesPerLine, static_cast<unsigned>(kA4Width * 3));
+    ASSERT_EQ(cupsRasterWritePixels(pRaster, const_cast<uint8_t*>(page.data()),
+                                    static_cast<unsigned>(page.size())),
+              page.size());
+  }
+  cupsRasterClose(pRaster);
+  close(nFd);
+}
+
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string strWhy;
+    ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
+    m_strPdf = m_server.Dir().File("doc.pdf");
+    MakeTestPdf(m_strPdf, 3);
+  }
+
+  // A printer with a directory of its own as its file: device.
+  std::string AddPrinter(const std::string& strName) {
+    const std::string strOut = m_server.Dir().File("out-" + strName);
+    mkdir(strOut.c_str(), 0700);
+    EXPECT_TRUE(m_server.AddPrinter(strName, "vx100", "file://" + strOut + "?ext=prn"));
+    return strOut;
+  }
+
+  // Runs CUPS' print-job.test with the file and reads the printed job.
+  void PrintWithIpptool(const std::string& strPrinter, const std::string& strOut,
+                        const std::string& strFile, PrintedJob* pJob) {
+    RunResult run = m_server.Ipptool(strPrinter, {"-T", "60", "-f", strFile, "-t"},
+                                     IPPTOOL_FILES "/print-job.test");
+    ASSERT_EQ(run.Status(), 0) << run.sOut << run.sErr;
+    ASSERT_TRUE(m_server.WaitIdle(strPrinter)) << m_server.Log();
+    const std::string strJob = OnlyFileIn(strOut);
+    ASSERT_FALSE(strJob.empty()) << m_server.Log();
+    ASSERT_TRUE(ReadPrintedJob(ReadFile(strJob), pJob));
+    for (const char* pszLine : {"@PJL SET PAPER=A4", "@PJL SET DUPLEX=OFF",
+                                "@PJL SET RENDERMODE=COLOR", "@PJL SET BORDERLESS=OFF"}) {
+      EXPECT_TRUE(HasPjlLine(*pJob, pszLine)) << pszLine;
+    }
+  }
+
+  // Runs a program of the test (ghostscript, netpbm); false when missing.
+  void Run(const std::string& strPath, const std::vector<std::string>& argv,
+           const std::string& strStdin = "", const std::string& strStdout = "") {
+    pwgtest::RunRequest request = ProgramRun(strPath, argv, {}, strStdin);
+    if (!strStdout.empty()) {
+      request.eOutput = pwgtest::OutputMode::kFile;
+      request.sOutputPath = strStdout;
+    }
+    RunResult run = pwgtest::RunProgram(request);
+    ASSERT_EQ(run.Status(), 0) << strPath << ": " << run.sErr;
+  }
+
+  // The image pixels on a white A4 page where PAPPL places them.
+  std::vector<uint8_t> PlacedImage(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> page(static_cast<size_t>(kA4Width) * kA4Height * 3, 0xFF);
+    for (int y = 0; y < kImageHeight; ++y) {
+      std::copy_n(&image[static_cast<size_t>(y) * kImageWidth * 3], kImageWidth * 3,
+                  &page[(static_cast<size_t>(y + kMargin) * kA4Width + kMargin) * 3]);
+    }
+    return page;
+  }
+
+  // ghostscript's rendering of the test document's first page at the size
+  // of the printable area, as a PPM file.
+  std::string RenderImagePage() {
+    const std::string strPpm = m_server.Dir().File("page.ppm");
+    Run(GHOSTSCRIPT_PATH,
+        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r300",
+         "-g" + std::to_string(kImageWidth) + "x" + std::to_string(kImageHeight), "-dLastPage=1",
+         "-sOutputFile=" + strPpm, m_strPdf});
+    return strPpm;
+  }
+
+  // The pixels of a PPM file of the image size ("P6", comments allowed).
+  std::vector<uint8_t> ReadPpmPixels(const std::string& strPath) {
+    const std::string strData = ReadFile(strPath);
+    size_t nPos = 0;
+    std::vector<std::string> words;
+    while (words.size() < 4 && nPos < strData.size()) {
+      if (strData[nPos] == '#') {
+        nPos = strData.find('\n', nPos);
+        continue;
+      }
+      if (std::isspace(static_cast<unsigned char>(strData[nPos]))) {
+        ++nPos;
+        continue;
+      }
+      const size_t nEnd = strData.find_first_of(" \t\r\n", nPos);
+      words.push_back(strData.substr(nPos, nEnd - nPos));
+      nPos = nEnd;
+    }
+    const std::vector<std::string> expected = {"P6", std::to_string(kImageWidth),
+                                               std::to_string(kImageHeight), "255"};
+    EXPECT_EQ(words, expected) << strPath;
+    if (words != expected) return {};
+    return std::vector<uint8_t>(strData.begin() + static_cast<long>(nPos) + 1, strData.end());
+  }
+
+  AppServer m_server;
+  std::string m_strPdf;
+};
+
+TEST_F(PrintingTest, PdfPagesAreGhostscriptsPages) {
+  const std::string strOut = AddPrinter("pdf");
+  PrintedJob job;
+  PrintWithIpptool("pdf", strOut, m_strPdf, &job);
+  ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 2, 3}, kA4Width, kA4Height,
+              false, false);
+}
+
+// The stream holds ghostscript's rendering of the document, written by
+// libcups; the printed pages are ghostscript's pages.
+TEST_F(PrintingTest, PwgRasterPagesAreGhostscriptsPages) {
+  const std::string strPwg = m_server.Dir().File("doc.pwg");
+  const std::vector<std::vector<uint8_t>> reference =
+      RenderReference(m_strPdf, kA4Width, kA4Height);
+  ASSERT_EQ(reference.size(), 3u);
+  WritePwgRaster(reference, strPwg);
+  const std::string strOut = AddPrinter("pwg");
+  PrintedJob job;
+  PrintWithIpptool("pwg", strOut, strPwg, &job);
+  ExpectPages(job, reference, {1, 2, 3}, kA4Width, kA4Height, false, false);
+}
+
+TEST_F(PrintingTest, PngIsPlacedPixelForPixel) {
+  if (PNMTOPNG_PATH[0] == '\0') GTEST_SKIP() << "pnmtopng (netpbm) is not installed";
+  const std::string strPpm = RenderImagePage();
+  const std::string strPng = m_server.Dir().File("page.png");
+  // 11811 pixels per metre: 300 dpi.
+  Run(PNMTOPNG_PATH, {"pnmtopng", "-size", "11811 11811 1"}, strPpm, strPng);
+  const std::string strOut = AddPrinter("png");
+  PrintedJob job;
+  PrintWithIpptool("png", strOut, strPng, &job);
+  ExpectPages(job, {PlacedImage(ReadPpmPixels(strPpm))}, {1}, kA4Width, kA4Height, false, false);
+}
+
+// JPEG is lossy: the reference is the JPEG decoded by libjpeg (jpegtopnm),
+// the decoder PAPPL uses.
+TEST_F(PrintingTest, JpegIsPlacedPixelForPixel) {
+  if (PNMTOJPEG_PATH[0] == '\0' || JPEGTOPNM_PATH[0] == '\0') {
+    GTEST_SKIP() << "pnmtojpeg or jpegtopnm (netpbm) is not installed";
+  }
+  const std::string strPpm = RenderImagePage();
+  const std::string strJpeg = m_server.Dir().File("page.jpg");
+  Run(PNMTOJPEG_PATH, {"pnmtojpeg", "--quality=95", "--density=300x300dpi"}, strPpm, strJpeg);
+  const std::string strDecoded = m_server.Dir().File("decoded.ppm");
+  Run(JPEGTOPNM_PATH, {"jpegtopnm"}, strJpeg, strDecoded);
+  const std::string strOut = AddPrinter("jpeg");
+  PrintedJob job;
+  PrintWithIpptool("jpeg", strOut, strJpeg, &job);
+  ExpectPages(job, {PlacedImage(ReadPpmPixels(strDecoded))}, {1}, kA4Width, kA4Height, false,
+              false);
+}
+
+struct CopiesCase {
+  const char* pszName;
+  JobOptions app;                // IPP job attributes
+  const char* pszFilterCopies;   // the CUPS filter's copies argument
+  const char* pszFilterOptions;  // the CUPS filter's options argument
+};
+
+// The same document and choices give the same printer job, byte for byte,
+// through vxprinter and through the CUPS filter.
+TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
+  const CopiesCase cases[] = {
+      {"collated long-edge",
+       {{"copies", "2"},
+        {"sides", "two-sided-long-edge"},
+        {"multiple-document-handling", "separate-documents-collated-copies"}},
+       "2",
+       "sides=two-sided-long-edge collate=true"},
+      {"uncollated long-edge",
+       {{"copies", "2"},
+        {"sides", "two-sided-long-edge"},
+        {"multiple-document-handling", "separate-documents-uncollated-copies"}},
+       "2",
+       "sides=two-sided-long-edge collate=false"},
+      {"uncollated short-edge monochrome",
+       {{"copies", "3"},
+        {"sides", "two-sided-short-edge"},
+        {"print-color-mode", "monochrome"},
+        {"multiple-document-handling", "separate-documents-uncollated-copies"}},
+       "3",
+       "sides=two-sided-short-edge print-color-mode=monochrome collate=false"},
+  };
+  int nCase = 0;
+  for (const CopiesCase& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    const std::string strPrinter = "copies" + std::to_string(++nCase);
+    const std::string strOut = AddPrinter(strPrinter);
+    std::string strWhy;
+    const int nJob =
+        m_server.Print(strPrinter, m_strPdf, "application/pdf", "report", c.app, &strWhy);
+    ASSERT_GT(nJob, 0) << strWhy;
+    ASSERT_EQ(m_server.WaitForJob(strPrinter, nJob), IPP_JSTATE_COMPLETED) << m_server.Log();
+    const std::string strAppJob = ReadFile(OnlyFileIn(strOut));
+    RunResult filter = RunProgram(
+        CUPS_FILTER_PATH,
+        {"pdftovxpwg", "7", "tester", "report", c.pszFilterCopies, c.pszFilterOptions, m_strPdf},
+        {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
+    ASSERT_EQ(filter.Status(), 0) << filter.sErr;
+    EXPECT_EQ(strAppJob.size(), filter.sOut.size());
+    EXPECT_TRUE(strAppJob == filter.sOut) << "the jobs differ";
+  }
+}
+
+}  // namespace
