@@ -51,8 +51,7 @@ class PdfJob {
       PumpResult result = RenderOnce(&pump, &nPages);
       if (result != PumpResult::kDone) return false;
       if (nPages == 0) break;
-      if (m_output.Duplex() && nPages % 2 == 1 && nRun + 1 < nRuns &&
-          pump.SendBlankPage() != PumpResult::kDone) {
+      if (m_output.Duplex() && nRun + 1 < nRuns && pump.SendNewSheet() != PumpResult::kDone) {
         return false;
       }
     }

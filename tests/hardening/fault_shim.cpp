@@ -15,7 +15,9 @@
 //                      "input-end"   the read() of standard input that meets its end;
 //                      "rewind"      an lseek() back to the start of a file;
 //                      "output:N"    the fwrite() to standard output that takes it
-//                                    past N bytes.
+//                                    past N bytes;
+//                      "input:N"     the read() of standard input that takes it past
+//                                    N bytes.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -33,6 +35,7 @@ namespace {
 std::atomic<long> g_nMatchingWrites{0};
 std::atomic<bool> g_bSigtermSent{false};
 std::atomic<long long> g_nOutputBytes{0};
+std::atomic<long long> g_nInputBytes{0};
 
 // Sends SIGTERM to the program when FAULT_SIGTERM_AT names this point (and
 // it has not been sent yet).
@@ -42,14 +45,15 @@ void SigtermAt(const char* pszPoint) {
   if (!g_bSigtermSent.exchange(true)) kill(getpid(), SIGTERM);
 }
 
-// For "output:N": counts nBytes more of standard output.
-void CountOutput(size_t nBytes) {
+// For "<pszPoint>N" (pszPoint "output:" or "input:"): counts nBytes more on
+// *pnCount and sends SIGTERM once the count passes N.
+void CountBytes(const char* pszPoint, std::atomic<long long>* pnCount, size_t nBytes) {
   const char* pszWanted = getenv("FAULT_SIGTERM_AT");
-  if (pszWanted == nullptr || strncmp(pszWanted, "output:", 7) != 0) return;
-  const long long nLimit = atoll(pszWanted + 7);
-  if (g_nOutputBytes.fetch_add(static_cast<long long>(nBytes)) + static_cast<long long>(nBytes) >
-          nLimit &&
-      !g_bSigtermSent.exchange(true)) {
+  const size_t nPointLength = strlen(pszPoint);
+  if (pszWanted == nullptr || strncmp(pszWanted, pszPoint, nPointLength) != 0) return;
+  const long long nLimit = atoll(pszWanted + nPointLength);
+  const long long nAdded = static_cast<long long>(nBytes);
+  if (pnCount->fetch_add(nAdded) + nAdded > nLimit && !g_bSigtermSent.exchange(true)) {
     kill(getpid(), SIGTERM);
   }
 }
@@ -109,6 +113,7 @@ ssize_t read(int nFd, void* pData, size_t nSize) {
   if (nFd == 0) SigtermAt("first-read");
   const ssize_t nRead = Next<ssize_t (*)(int, void*, size_t)>("read")(nFd, pData, nSize);
   if (nFd == 0 && nRead == 0) SigtermAt("input-end");
+  if (nFd == 0 && nRead > 0) CountBytes("input:", &g_nInputBytes, static_cast<size_t>(nRead));
   return nRead;
 }
 
@@ -125,7 +130,7 @@ off64_t lseek64(int nFd, off64_t nOffset, int nWhence) {
 size_t fwrite(const void* pData, size_t nSize, size_t nCount, FILE* pFile) {
   MaybeDelay();
   if (StreamWriteFails(pFile)) return 0;
-  if (pFile == stdout) CountOutput(nSize * nCount);
+  if (pFile == stdout) CountBytes("output:", &g_nOutputBytes, nSize * nCount);
   return Next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite")(pData, nSize, nCount,
                                                                         pFile);
 }

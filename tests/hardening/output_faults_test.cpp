@@ -91,15 +91,11 @@ TEST(OutputFaults, ACancelledJobStaysCancelledWhenItsOutputFails) {
   RunRequest stRequest = FilterRun(sModel, Pages(2), sSpool);
   stRequest.eOutput = OutputMode::kFile;
   stRequest.sOutputPath = "/dev/full";
-  // The pages trickle in: the request finds the filter inside page 1.
-  stRequest.eInput = InputMode::kTrickle;
-  stRequest.nTrickleChunk = 1000;
-  stRequest.nTricklePauseUs = 20000;
-  stRequest.nSignal = SIGTERM;
-  stRequest.nSignalDelayUs = 300000;
+  // The request comes as the filter reads the rest of page 1 (its first read
+  // takes 64 KiB of the input), before any of its output has failed.
+  AddFaultShim(&stRequest, {{"FAULT_SIGTERM_AT", "input:70000"}});
   stRequest.nTimeoutMs = 30000;
   RunResult stRun = RunProgram(stRequest);
-  ASSERT_TRUE(stRun.bSignalSent);
   EXPECT_EQ(stRun.Status(), 0) << DescribeEnd(stRun);
   EXPECT_EQ(stRun.sErr, "");
   EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left behind";
