@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,7 +21,7 @@ extern char** environ;
 namespace pwgtest {
 namespace {
 
-constexpr uid_t kNobody = 65534;
+constexpr char kUnprivilegedUser[] = "nobody";
 
 // A descriptor closed when it goes out of scope.
 class Fd {
@@ -121,8 +122,15 @@ int OpenInput(const RunRequest& stRequest) {
   }
 }
 
+// The user a child runs as.
+struct ChildUser {
+  bool bChange;
+  uid_t nUid;
+  gid_t nGid;
+};
+
 // Limits, mask and user of the child; false when one cannot be applied.
-bool Restrict(const RunRequest& stRequest) {
+bool Restrict(const RunRequest& stRequest, const ChildUser& stUser) {
   if (stRequest.nFileSizeLimit >= 0) {
     rlimit stLimit{static_cast<rlim_t>(stRequest.nFileSizeLimit),
                    static_cast<rlim_t>(stRequest.nFileSizeLimit)};
@@ -130,15 +138,16 @@ bool Restrict(const RunRequest& stRequest) {
   }
   if (!stRequest.sWorkDir.empty() && chdir(stRequest.sWorkDir.c_str()) != 0) return false;
   if (stRequest.nUmask >= 0) umask(static_cast<mode_t>(stRequest.nUmask));
-  if (stRequest.bUnprivileged && geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return false;
+  if (stUser.bChange) {
+    if (setgroups(0, nullptr) != 0 || setgid(stUser.nGid) != 0 || setuid(stUser.nUid) != 0)
+      return false;
   }
   return true;
 }
 
 // Everything the child does between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(const RunRequest& stRequest, int nIn, int nOut, int nErr, char** ppArgv,
-                           char** ppEnv) {
+[[noreturn]] void RunChild(const RunRequest& stRequest, const ChildUser& stUser, int nIn, int nOut,
+                           int nErr, char** ppArgv, char** ppEnv) {
   if (nIn >= 0) dup2(nIn, 0);
   if (stRequest.eOutput == OutputMode::kClosed) {
     close(1);
@@ -149,7 +158,7 @@ bool Restrict(const RunRequest& stRequest) {
   signal(SIGPIPE, stRequest.bIgnoreSigpipe ? SIG_IGN : SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   signal(SIGXFSZ, stRequest.bIgnoreSigxfsz ? SIG_IGN : SIG_DFL);
-  if (!Restrict(stRequest)) _exit(126);
+  if (!Restrict(stRequest, stUser)) _exit(126);
   execve(stRequest.sExecPath.c_str(), ppArgv, ppEnv);
   static const char kMsg[] = "runner: exec failed\n";
   ssize_t nIgnored = write(2, kMsg, sizeof kMsg - 1);
@@ -190,7 +199,27 @@ RunningProgram::~RunningProgram() {
   waitpid(m_nPid, &nStatus, 0);
 }
 
+bool RunningProgram::ResolveUser() {
+  const std::string sUser = !m_stRequest.sUser.empty()  ? m_stRequest.sUser
+                            : m_stRequest.bUnprivileged ? kUnprivilegedUser
+                                                        : "";
+  if (sUser.empty() || geteuid() != 0) return true;
+  passwd stEntry{};
+  passwd* pEntry = nullptr;
+  std::vector<char> vBuffer(16384);
+  if (getpwnam_r(sUser.c_str(), &stEntry, vBuffer.data(), vBuffer.size(), &pEntry) != 0 ||
+      pEntry == nullptr) {
+    m_sStartError = "runner: no user " + sUser;
+    return false;
+  }
+  m_bChangeUser = true;
+  m_nUid = pEntry->pw_uid;
+  m_nGid = pEntry->pw_gid;
+  return true;
+}
+
 bool RunningProgram::Start() {
+  if (!ResolveUser()) return false;
   Channels& stCh = *m_pChannels;
   bool bPipeInput = IsPipeInput(m_stRequest.eInput);
   if (bPipeInput ? !stCh.stIn.Open()
@@ -221,7 +250,8 @@ bool RunningProgram::Start() {
     return false;
   }
   if (m_nPid == 0) {
-    RunChild(m_stRequest, bPipeInput ? stCh.stIn.stRead.Get() : stCh.stInput.Get(),
+    RunChild(m_stRequest, {m_bChangeUser, m_nUid, m_nGid},
+             bPipeInput ? stCh.stIn.stRead.Get() : stCh.stInput.Get(),
              bOutputFile ? stCh.stOutputFile.Get() : stCh.stOut.stWrite.Get(),
              stCh.stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
   }

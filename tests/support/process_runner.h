@@ -56,6 +56,9 @@ struct RunRequest {
   std::string sWorkDir;          // working directory, empty = unchanged
   int nUmask = -1;               // file creation mask, -1 = unchanged
   bool bUnprivileged = false;    // run as "nobody" when started as root
+  std::string sUser;             // run as this user (its uid and gid, no other
+                                 // groups) when started as root; overrides
+                                 // bUnprivileged; empty = unchanged
 };
 
 struct RunResult {
@@ -92,8 +95,14 @@ class RunningProgram {
   struct Channels;
   // Starts the child; false (the reason kept for Finish) when it cannot.
   bool Start();
+  // Looks up the user the child is to run as; false (the reason kept for
+  // Finish) when it is unknown.
+  bool ResolveUser();
 
   RunRequest m_stRequest;
+  bool m_bChangeUser = false;  // the child runs as m_nUid, m_nGid
+  uid_t m_nUid = 0;
+  gid_t m_nGid = 0;
   std::unique_ptr<Channels> m_pChannels;
   pid_t m_nPid = -1;
   std::string m_sStartError;

@@ -10,7 +10,9 @@ namespace pwgtest {
 
 // A fresh directory under TMPDIR (or /tmp) with the given permissions; it is
 // removed with its contents when the object goes away (write access a test
-// took away from a directory inside is given back first). Throws
+// took away from a directory inside is given back first). A directory whose
+// mode lets other users in (for programs a test runs as another user) is put
+// under /tmp when some directory on the way to TMPDIR keeps them out. Throws
 // std::runtime_error when it cannot be created.
 class TempDir {
  public:
