@@ -2,7 +2,23 @@
 
 #include <filesystem>
 
+#include "shared_copy.h"
+
 namespace fs = std::filesystem;
+
+namespace {
+
+// Modes of what the sandbox lays out, whatever the umask: a run as "nobody"
+// reads it.
+constexpr fs::perms kSharedDir = fs::perms(0755);
+constexpr fs::perms kSharedFile = fs::perms(0644);
+
+void WriteSharedFile(const std::string& strPath, const std::string& strData) {
+  WriteFile(strPath, strData);
+  fs::permissions(strPath, kSharedFile);
+}
+
+}  // namespace
 
 RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
                      const std::string& strDir, const RunOptions& stOptions) {
@@ -29,16 +45,24 @@ std::string SampleFile(const std::string& strName) {
 }
 
 // Readable for a run as "nobody".
-ToolSandbox::ToolSandbox() : root_(0755), strWork_(root_.File("work")) {
-  fs::create_directory(strWork_);
+ToolSandbox::ToolSandbox()
+    : root_(0755), strWork_(root_.File("work")), strPrograms_(root_.File("programs")) {
+  for (const std::string& strDir : {strWork_, strPrograms_}) {
+    fs::create_directory(strDir);
+    fs::permissions(strDir, kSharedDir);
+  }
 }
 
 std::string ToolSandbox::AddModel(const std::string& strModel, const char* pszFuncList,
                                   const char* pszRcFile) {
-  const std::string strInf = strWork_ + "/" + strModel + "/inf";
-  fs::create_directories(strInf);
-  if (pszFuncList != nullptr) WriteFile(strInf + "/vx" + strModel + "func", pszFuncList);
-  if (pszRcFile != nullptr) WriteFile(strInf + "/vx" + strModel + "rc", pszRcFile);
+  const std::string strModelDir = strWork_ + "/" + strModel;
+  const std::string strInf = strModelDir + "/inf";
+  for (const std::string& strDir : {strModelDir, strInf}) {
+    fs::create_directory(strDir);
+    fs::permissions(strDir, kSharedDir);
+  }
+  if (pszFuncList != nullptr) WriteSharedFile(strInf + "/vx" + strModel + "func", pszFuncList);
+  if (pszRcFile != nullptr) WriteSharedFile(strInf + "/vx" + strModel + "rc", pszRcFile);
   return strInf;
 }
 
@@ -46,8 +70,12 @@ std::string ToolSandbox::AddSampleModel(const std::string& strModel) {
   return AddModel(strModel, SampleFile("vxVX100func").c_str(), SampleFile("vxVX100rc").c_str());
 }
 
+// The build tree may be closed to other users: a run as "nobody" needs a
+// copy of the program that it can reach.
 void ToolSandbox::Link(const std::string& strModel, const std::string& strProgram) {
-  fs::create_symlink(strProgram, strWork_ + "/paramset_" + strModel);
+  const std::string strCopy = strPrograms_ + "/" + fs::path(strProgram).filename().string();
+  if (!fs::exists(strCopy)) pwgtest::CopyForAllUsers(strProgram, strCopy);
+  fs::create_symlink(strCopy, strWork_ + "/paramset_" + strModel);
 }
 
 RunResult ToolSandbox::Run(const std::string& strModel, const std::vector<std::string>& vArgs,

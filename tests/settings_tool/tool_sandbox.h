@@ -1,5 +1,6 @@
 // A temporary directory holding printer models and a paramset_<model> link
-// to the program under test, and a way to run the program there.
+// to the sandbox's own copy of the program under test, and a way to run the
+// program there, also as another user.
 #pragma once
 
 #include <sys/types.h>
@@ -48,7 +49,8 @@ class ToolSandbox {
   std::string AddModel(const std::string& strModel, const char* pszFuncList, const char* pszRcFile);
   // Adds a copy of the sample model VX100 under strModel (files renamed).
   std::string AddSampleModel(const std::string& strModel = "VX100");
-  // Creates "paramset_<model>" in Dir() linking to strProgram.
+  // Creates "paramset_<model>" in Dir() linking to a copy of strProgram
+  // outside Dir() that every user may run.
   void Link(const std::string& strModel, const std::string& strProgram);
 
   // Runs ./paramset_<model> (argv[0] as given) with vArgs after it.
@@ -58,4 +60,5 @@ class ToolSandbox {
  private:
   pwgtest::TempDir root_;
   std::string strWork_;
+  std::string strPrograms_;  // the copies of the programs under test
 };
