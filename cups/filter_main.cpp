@@ -8,7 +8,13 @@
 
 #include "filter_job.h"
 
-// Install locations; a test build points them at its own tree.
+// The test build (VX_FILTER_TREE) finds the models and programs beside its
+// own program instead of at their install locations.
+#ifdef VX_FILTER_TREE
+#include "filter_tree.h"
+#endif
+
+// Install locations.
 #ifndef VX_PRINTERS_DIR
 #define VX_PRINTERS_DIR "/opt/kelvane/Printers/"
 #endif
@@ -47,7 +53,11 @@ void InstallSignalHandlers() {
 int main(int argc, char* argv[]) {
   setbuf(stderr, nullptr);
   InstallSignalHandlers();
+#ifdef VX_FILTER_TREE
+  const FilterPaths paths = FilterTreePaths();
+#else
   const FilterPaths paths = {VX_PRINTERS_DIR, VX_PWGFILTER_PATH, VX_PARAMSET_PATH,
                              VX_GHOSTSCRIPT_PATH};
+#endif
   return RunCupsFilter(paths, argc, argv, &g_nCancel);
 }

@@ -20,7 +20,8 @@ class CupsQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string strWhy;
-    if (!m_server.Start(&strWhy)) GTEST_SKIP() << "cupsd cannot run here: " << strWhy;
+    if (!CupsServer::Installed(&strWhy)) GTEST_SKIP() << strWhy;
+    ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
     m_strDevice = m_server.Dir().File("out/device.bin");
     RunResult add = m_server.Client(
         LPADMIN_PATH, {"-p", kQueue, "-E", "-v", "file://" + m_strDevice, "-P", VX_SAMPLE_PPD});

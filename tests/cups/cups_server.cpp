@@ -6,12 +6,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
 
+#include "shared_copy.h"
+
 namespace {
+
+// The user the scheduler runs filters as.
+constexpr char kFilterUser[] = "lp";
+
+// The filter's file name in its test tree.
+const std::string kFilterFile = std::filesystem::path(FILTER_PATH).filename();
+
+// How the copies of the filter tree's programs are checked, run as the
+// filter user: the filter and pwgfilter only show their usage, the settings
+// tool lists the sample model's options from the model's files.
+struct TreeProgramCheck {
+  std::string strFile;
+  const char* pszArgv0;
+  int nStatus;
+};
+const TreeProgramCheck kTreeChecks[] = {
+    {kFilterFile, VX_FILTER_NAME, 1},
+    {"pwgfilter", "pwgfilter", 2},
+    {"paramset", "paramset_" VX_SAMPLE_MODEL, 0},
+};
+
+// The server's own directories; the filter user writes into the spool's
+// temporary directory, the backend into the device files' directory.
+struct ServerDirectory {
+  const char* pszName;
+  mode_t nMode;
+};
+constexpr ServerDirectory kServerDirectories[] = {
+    {"conf", 0755},  {"spool", 0755}, {"spool/tmp", 01777}, {"state", 0755},
+    {"cache", 0755}, {"log", 0755},   {"out", 01777},
+};
 
 // Directories of the system's server programs that the private server uses
 // as they are; filter/ and backend/ are rebuilt to add the filter under test.
@@ -31,6 +67,12 @@ int FreeLoopbackPort() {
   }
   close(nSocket);
   return nPort;
+}
+
+// A directory with exactly nMode, whatever the umask.
+bool MakeDirectory(const std::string& strPath, mode_t nMode) {
+  return (mkdir(strPath.c_str(), nMode) == 0 || errno == EEXIST) &&
+         chmod(strPath.c_str(), nMode) == 0;
 }
 
 bool LinkEntries(const std::string& strFrom, const std::string& strTo) {
@@ -55,7 +97,10 @@ CupsServer::~CupsServer() {
 bool CupsServer::LinkServerPrograms(std::string* pstrWhy) {
   const std::string strBin = m_dir.File("bin");
   for (const char* pszDir : {"", "/filter", "/backend"}) {
-    mkdir((strBin + pszDir).c_str(), 0755);
+    if (!MakeDirectory(strBin + pszDir, 0755)) {
+      *pstrWhy = "cannot create " + strBin + pszDir;
+      return false;
+    }
   }
   if (!LinkEntries(CUPS_SERVERBIN "/filter", strBin + "/filter") ||
       !LinkEntries(CUPS_SERVERBIN "/backend", strBin + "/backend")) {
@@ -65,20 +110,47 @@ bool CupsServer::LinkServerPrograms(std::string* pstrWhy) {
   for (const char* pszDir : kSharedServerDirs) {
     symlink((std::string(CUPS_SERVERBIN "/") + pszDir).c_str(), (strBin + "/" + pszDir).c_str());
   }
-  if (symlink(FILTER_PATH, (strBin + "/filter/" VX_FILTER_NAME).c_str()) != 0) {
+  if (symlink(m_dir.File("filter-tree/" + kFilterFile).c_str(),
+              (strBin + "/filter/" VX_FILTER_NAME).c_str()) != 0) {
     *pstrWhy = "cannot link the filter under test";
     return false;
   }
   return true;
 }
 
-bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
-  for (const char* pszDir : {"conf", "spool", "state", "cache", "log", "out"}) {
-    mkdir(m_dir.File(pszDir).c_str(), 0755);
+bool CupsServer::CopyFilterTree(std::string* pstrWhy) {
+  try {
+    pwgtest::CopyForAllUsers(FILTER_TREE_DIR, m_dir.File("filter-tree"));
+  } catch (const std::exception& error) {
+    *pstrWhy = std::string("cannot copy the filter's test tree: ") + error.what();
+    return false;
   }
-  mkdir(m_dir.File("spool/tmp").c_str(), 01777);
-  chmod(m_dir.File("spool/tmp").c_str(), 01777);
-  chmod(m_dir.File("out").c_str(), 01777);
+  return true;
+}
+
+bool CupsServer::FilterUserRunsFilterTree(std::string* pstrWhy) const {
+  for (const TreeProgramCheck& check : kTreeChecks) {
+    pwgtest::RunRequest request =
+        ProgramRun(m_dir.File("filter-tree/" + check.strFile), {check.pszArgv0}, {});
+    request.sUser = kFilterUser;
+    request.nTimeoutMs = 60000;
+    const RunResult run = pwgtest::RunProgram(request);
+    if (run.Status() != check.nStatus || pwgtest::HasSanitizerReport(run.sErr)) {
+      *pstrWhy = std::string("the filter user ") + kFilterUser + " cannot run its copy of " +
+                 check.strFile + " (" + pwgtest::DescribeEnd(run) + "): " + run.sErr;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
+  for (const ServerDirectory& directory : kServerDirectories) {
+    if (!MakeDirectory(m_dir.File(directory.pszName), directory.nMode)) {
+      *pstrWhy = "cannot create " + m_dir.File(directory.pszName);
+      return false;
+    }
+  }
   m_nPort = FreeLoopbackPort();
   if (m_nPort == 0) {
     *pstrWhy = "no free loopback port";
@@ -93,6 +165,7 @@ bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
          << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
   std::ofstream files(m_dir.File("conf/cups-files.conf"));
   files << "FileDevice Yes\n"
+        << "User " << kFilterUser << "\n"
         << "ServerRoot " << m_dir.File("conf") << "\n"
         << "ServerBin " << m_dir.File("bin") << "\n"
         << "DataDir " CUPS_DATADIR "\n"
@@ -122,18 +195,20 @@ bool CupsServer::WaitUntilListening() {
   return false;
 }
 
-bool CupsServer::Start(std::string* pstrWhy) {
-  if (m_dir.Path().empty()) {
-    *pstrWhy = "no temporary directory";
-    return false;
-  }
+bool CupsServer::Installed(std::string* pstrWhy) {
   for (const char* pszProgram : {CUPSD_PATH, LPADMIN_PATH, LP_PATH, CANCEL_PATH}) {
     if (pszProgram[0] == '\0' || access(pszProgram, X_OK) != 0) {
       *pstrWhy = "cupsd, lpadmin, lp or cancel is not installed";
       return false;
     }
   }
-  if (!WriteConfiguration(pstrWhy) || !LinkServerPrograms(pstrWhy)) return false;
+  return true;
+}
+
+bool CupsServer::Start(std::string* pstrWhy) {
+  if (!Installed(pstrWhy) || !WriteConfiguration(pstrWhy) || !CopyFilterTree(pstrWhy) ||
+      !FilterUserRunsFilterTree(pstrWhy) || !LinkServerPrograms(pstrWhy))
+    return false;
   RunResult check = RunProgram(CUPSD_PATH,
                                {"cupsd", "-t", "-c", m_dir.File("conf/cupsd.conf"), "-s",
                                 m_dir.File("conf/cups-files.conf")},

@@ -1,6 +1,8 @@
 // A private CUPS scheduler for the end-to-end tests: its own configuration,
 // spool, state, logs and loopback port in a temporary directory, the
 // system's filters and backends plus the filter under test, file: devices.
+// The scheduler runs filters as its filter user, who may not enter the build
+// tree: that user gets its own copy of the filter's test tree.
 #pragma once
 
 #include <cups/cups.h>
@@ -17,8 +19,13 @@ class CupsServer {
   CupsServer() = default;
   ~CupsServer();  // stops the scheduler
 
-  // Writes the configuration and starts cupsd in the foreground. False with
-  // the reason in *pstrWhy when it cannot run here.
+  // True when cupsd and the clients the tests use are installed; false with
+  // what is missing in *pstrWhy.
+  static bool Installed(std::string* pstrWhy);
+
+  // Writes the configuration, copies the filter's test tree for the filter
+  // user and checks that user can run the copies, then starts cupsd in the
+  // foreground. False with the reason in *pstrWhy when a step fails.
   bool Start(std::string* pstrWhy);
   void Stop();
 
@@ -38,6 +45,8 @@ class CupsServer {
 
  private:
   bool WriteConfiguration(std::string* pstrWhy);
+  bool CopyFilterTree(std::string* pstrWhy);
+  bool FilterUserRunsFilterTree(std::string* pstrWhy) const;
   bool LinkServerPrograms(std::string* pstrWhy);
   bool WaitUntilListening();
 
