@@ -88,7 +88,8 @@ void PrintPages(FILE* pOut, const std::vector<PageReport>& pages, const PjlHeade
 }
 
 void PrintJobEnd(FILE* pOut, const JobEnd& end) {
-  std::string eoj = end.eojLine.empty() ? " " : " " + PrintableText(end.eojLine) + " ";
+  std::string eoj = " ";
+  if (!end.eojLine.empty()) eoj.append(PrintableText(end.eojLine)).append(" ");
   std::fprintf(pOut, "Job end: byte %zu, <UEL>%s<UEL>\n", end.nOffset, eoj.c_str());
   if (end.bCancelled) {
     std::fprintf(pOut, "Cancelled: yes, %zu zero bytes from byte %zu\n", kCancelRunLength,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -37,8 +38,10 @@ class OutputTest : public ::testing::Test {
   // length) into the band buffer.
   void SetPage(const std::vector<Bytes>& rows) {
     const size_t nRowBytes = rows.empty() ? 0 : rows[0].size();
-    m_band.clear();
-    for (const Bytes& row : rows) m_band.insert(m_band.end(), row.begin(), row.end());
+    m_band.assign(rows.size() * nRowBytes, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      std::copy(rows[i].begin(), rows[i].end(), m_band.begin() + i * nRowBytes);
+    }
     m_stJob.stSettings.nPixelWidth = static_cast<int16_t>(nRowBytes / 3);
     m_stJob.stSettings.nPixelHeight = static_cast<int16_t>(rows.size());
     m_stJob.stSettings.nBytesPerLine = static_cast<int64_t>(nRowBytes);

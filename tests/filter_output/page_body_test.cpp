@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "output_fixture.h"
@@ -27,8 +28,8 @@ const Bytes kCodeZ = {1, 30, 31, 32};
 
 // An encoded line: its repeat byte, then its code.
 Bytes Line(unsigned char nRepeat, const Bytes& code) {
-  Bytes line = {nRepeat};
-  line.insert(line.end(), code.begin(), code.end());
+  Bytes line(1 + code.size(), nRepeat);
+  std::copy(code.begin(), code.end(), line.begin() + 1);
   return line;
 }
 
