@@ -56,8 +56,8 @@ struct JobSettings {
 int SetJobSettings(RcInfo* pRcInfo, JobSettings* pJob);
 
 // Reads the pixel size of the current PageSize from the paperinfij2 file.
-// 0, 1, 6 (also for a width or height that is not positive as a 16-bit
-// number) or 7.
+// 0, 1 (also for a file that opens but cannot be read), 6 (also for a width
+// or height that is not positive as a 16-bit number) or 7.
 int ReadPaperInfo(const char* pszPath, PrintSettings* pSettings);
 
 // Reads the paper size and printable area of the current PageSize from the

@@ -93,9 +93,14 @@ int ReadPaperInfo(const char* pszPath, PrintSettings* pSettings) {
   FileHandle pFile(std::fopen(pszPath, "r"));
   if (!pFile) return PrintErrorMessage(1, pszPath);
 
+  // A file that opens but cannot be read (a directory, an I/O error) is
+  // reported like one that cannot be opened, not as a malformed one.
+  auto Malformed = [&]() {
+    return std::ferror(pFile.get()) ? PrintErrorMessage(1, pszPath) : PrintErrorMessage(6, pszName);
+  };
   char szHeaderWord[kHeaderWordSize];
   for (int i = 0; i < kHeaderWordCount; ++i) {
-    if (!ScanWord(pFile.get(), szHeaderWord, kHeaderWordSize)) return PrintErrorMessage(6, pszName);
+    if (!ScanWord(pFile.get(), szHeaderWord, kHeaderWordSize)) return Malformed();
   }
   SkipWhiteSpace(pFile.get());
 
@@ -103,9 +108,7 @@ int ReadPaperInfo(const char* pszPath, PrintSettings* pSettings) {
   while (!std::feof(pFile.get())) {
     int nWidth = 0;
     int nHeight = 0;
-    if (ScanPaperInfoEntry(pFile.get(), szWord, &nWidth, &nHeight) < 3) {
-      return PrintErrorMessage(6, pszName);
-    }
+    if (ScanPaperInfoEntry(pFile.get(), szWord, &nWidth, &nHeight) < 3) return Malformed();
     if (NamesPaper(szWord, pszName)) {
       const auto nWidth16 = static_cast<int16_t>(nWidth);
       const auto nHeight16 = static_cast<int16_t>(nHeight);

@@ -89,5 +89,9 @@ int ReadFunctionList(const char* pszPath, RcInfo* pRcInfo) {
     }
     if (bInSection) ApplySelectionLine(szLine, pRcInfo);
   }
+  // A file that opens but cannot be read (a directory, an I/O error) is not
+  // a list that enables nothing: it is reported like one that cannot be
+  // opened, instead of refusing every value as not offered.
+  if (std::ferror(pFile.get())) return PrintErrorMessage(1, pszPath);
   return 0;
 }

@@ -8,5 +8,6 @@
 // replaces the minimum and maximum of every numeric parameter given a range
 // there. Lines it cannot use are ignored silently; a range bound outside
 // -32768..32767 makes its line ignored. Returns 0, or 1 after reporting
-// "cannot open file" for pszPath.
+// "cannot open file" for pszPath (also for a file that opens but cannot be
+// read, such as a directory).
 int ReadFunctionList(const char* pszPath, RcInfo* pRcInfo);

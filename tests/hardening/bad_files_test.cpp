@@ -1,15 +1,14 @@
 // Hostile files: every file that the two programs read by name replaced by a
 // directory, a file that opens but cannot be read, a dangling link, an empty
 // file, binary noise, or lines of 100 000 characters; and page sizes that are
-// negative, zero, 32767 or beyond 16 bits. Each run must end with a clear
-// error (non-zero status, a message, no printer output) or a correct job,
-// never with a crash, a sanitizer report, a hang or a giant allocation.
+// negative, zero, 32767 or beyond 16 bits. Each case states how its run must
+// end: its status, its first message and the job it prints (or no output),
+// never a crash, a sanitizer report, a hang or a giant allocation.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <random>
 #include <string>
 
@@ -88,38 +87,123 @@ constexpr const char* kKinds[] = {"directory",
                                   "100000-char entry line",
                                   "100000-char header"};
 
-// Checks the common rules and returns a one-line account of the run.
-std::string Judge(const RunResult& stRun, Program eProgram, int nWidth, int nHeight) {
+// What a run must end with: its exit status, the first line of its standard
+// error ("<path>" stands for the bad file's path, "<ready>" for the ready
+// line) and, for the filter, the pages of its job (-1: no printer output).
+struct Outcome {
+  int nStatus;
+  const char* pszFirstError;
+  int nPages;
+};
+
+constexpr char kReadyLine[] = "<ready>";
+constexpr char kCannotOpen[] = "Error: <path> :cannot open file !!";
+constexpr char kBadPrinterName[] = "Error: invalid printer name at rc-file !!";
+constexpr char kBadPaperInfo[] = "Error: A4 :invalid format found in paperinf !!";
+constexpr char kCopiesOutOfRange[] = "Error: -copies 2 :out of setting range !!";
+constexpr Outcome kOpenFails = {1, kCannotOpen, -1};
+constexpr Outcome kFilterPrints = {0, kReadyLine, 1};
+constexpr Outcome kToolRewrites = {0, "", -1};
+
+struct BadFileCase {
+  Program eProgram;
+  const char* pszFile;
+  const char* pszKind;
+  Outcome stOutcome;
+};
+
+// Every file read by name, in every bad form. A file that opens but cannot
+// be read counts as one that cannot be opened; a settings file without a
+// usable header is a wrong file (code 5); a geometry file without the page
+// size leaves the paper size to the other one; a function list that enables
+// nothing refuses the copies.
+const BadFileCase kBadFileCases[] = {
+    {Program::kFilter, "vxVX100rc", "directory", kOpenFails},
+    {Program::kFilter, "vxVX100rc", "unreadable", kOpenFails},
+    {Program::kFilter, "vxVX100rc", "dangling link", kOpenFails},
+    // No header and no setting: the defaults stand, and their page size
+    // (A3) has no entry in the model's pixel sizes.
+    {Program::kFilter,
+     "vxVX100rc",
+     "empty",
+     {7, "Error: A3: paper info not found in paperinf !!", -1}},
+    {Program::kFilter, "vxVX100rc", "binary", {5, kBadPrinterName, -1}},
+    {Program::kFilter, "vxVX100rc", "one line of 100000 chars", {5, kBadPrinterName, -1}},
+    {Program::kFilter, "vxVX100rc", "100000-char entry line", kFilterPrints},
+    {Program::kFilter, "vxVX100rc", "100000-char header", {5, kBadPrinterName, -1}},
+    {Program::kFilter, "paperinfij2", "directory", kOpenFails},
+    {Program::kFilter, "paperinfij2", "unreadable", kOpenFails},
+    {Program::kFilter, "paperinfij2", "dangling link", kOpenFails},
+    {Program::kFilter, "paperinfij2", "empty", {6, kBadPaperInfo, -1}},
+    {Program::kFilter, "paperinfij2", "binary", {6, kBadPaperInfo, -1}},
+    {Program::kFilter, "paperinfij2", "one line of 100000 chars", {6, kBadPaperInfo, -1}},
+    {Program::kFilter, "paperinfij2", "100000-char entry line", kFilterPrints},
+    {Program::kFilter, "paperinfij2", "100000-char header", {6, kBadPaperInfo, -1}},
+    {Program::kFilter, "ImagingArea", "directory", kOpenFails},
+    {Program::kFilter, "ImagingArea", "unreadable", kOpenFails},
+    {Program::kFilter, "ImagingArea", "dangling link", kOpenFails},
+    {Program::kFilter, "ImagingArea", "empty", kFilterPrints},
+    {Program::kFilter, "ImagingArea", "binary", kFilterPrints},
+    {Program::kFilter, "ImagingArea", "one line of 100000 chars", kFilterPrints},
+    {Program::kFilter, "ImagingArea", "100000-char entry line", {13, "", -1}},
+    {Program::kFilter, "ImagingArea", "100000-char header", kFilterPrints},
+    {Program::kFilter, "PaperDimension", "directory", kOpenFails},
+    {Program::kFilter, "PaperDimension", "unreadable", kOpenFails},
+    {Program::kFilter, "PaperDimension", "dangling link", kOpenFails},
+    {Program::kFilter, "PaperDimension", "empty", kFilterPrints},
+    {Program::kFilter, "PaperDimension", "binary", kFilterPrints},
+    {Program::kFilter, "PaperDimension", "one line of 100000 chars", kFilterPrints},
+    {Program::kFilter, "PaperDimension", "100000-char entry line", {14, "", -1}},
+    {Program::kFilter, "PaperDimension", "100000-char header", kFilterPrints},
+    {Program::kTool, "vxVX100rc", "directory", kOpenFails},
+    {Program::kTool, "vxVX100rc", "unreadable", kOpenFails},
+    {Program::kTool, "vxVX100rc", "dangling link", kOpenFails},
+    {Program::kTool, "vxVX100rc", "empty", kToolRewrites},
+    {Program::kTool, "vxVX100rc", "binary", {5, kBadPrinterName, -1}},
+    {Program::kTool, "vxVX100rc", "one line of 100000 chars", {5, kBadPrinterName, -1}},
+    {Program::kTool, "vxVX100rc", "100000-char entry line", kToolRewrites},
+    {Program::kTool, "vxVX100rc", "100000-char header", {5, kBadPrinterName, -1}},
+    {Program::kTool, "vxVX100func", "directory", kOpenFails},
+    {Program::kTool, "vxVX100func", "unreadable", kOpenFails},
+    {Program::kTool, "vxVX100func", "dangling link", kOpenFails},
+    {Program::kTool, "vxVX100func", "empty", {12, kCopiesOutOfRange, -1}},
+    {Program::kTool, "vxVX100func", "binary", {12, kCopiesOutOfRange, -1}},
+    {Program::kTool, "vxVX100func", "one line of 100000 chars", {12, kCopiesOutOfRange, -1}},
+    {Program::kTool, "vxVX100func", "100000-char entry line", kToolRewrites},
+    {Program::kTool, "vxVX100func", "100000-char header", kToolRewrites},
+};
+
+// The first line of the run's standard error, with the bad file's path and
+// the ready line put back into their placeholders.
+std::string FirstErrorLine(const RunResult& stRun, const std::string& sPath) {
+  std::string sLine = stRun.sErr.substr(0, stRun.sErr.find('\n'));
+  if (sLine == "INFO: The printer is ready to print.") return kReadyLine;
+  const size_t nPath = sLine.find(sPath);
+  if (nPath != std::string::npos) sLine.replace(nPath, sPath.size(), "<path>");
+  return sLine;
+}
+
+// Checks a run against its expected outcome: status, first message, and a
+// job of whole pages of nWidth x nHeight (or no printer output at all).
+void ExpectOutcome(const RunResult& stRun, const Outcome& stOutcome, const std::string& sPath,
+                   int nWidth, int nHeight) {
   EXPECT_FALSE(stRun.bTimedOut);
-  EXPECT_TRUE(stRun.bExited) << DescribeEnd(stRun);
   EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr.substr(0, 4000);
-  std::string sFirstLine = stRun.sErr.substr(0, stRun.sErr.find('\n'));
-  if (stRun.bExited && stRun.nExitStatus != 0) {
-    // Codes 13 and 14 (malformed geometry line) are the only silent ones.
-    if (stRun.nExitStatus != 13 && stRun.nExitStatus != 14) {
-      EXPECT_FALSE(stRun.sErr.empty() && stRun.sOut.empty()) << "failed without a message";
-    }
-    if (eProgram == Program::kFilter) {
-      EXPECT_TRUE(stRun.sOut.empty()) << "output on failure";
-    }
-    return DescribeEnd(stRun) + ": " + sFirstLine;
+  EXPECT_EQ(DescribeEnd(stRun), "exit " + std::to_string(stOutcome.nStatus));
+  EXPECT_EQ(FirstErrorLine(stRun, sPath), stOutcome.pszFirstError);
+  if (stOutcome.nPages < 0) {
+    EXPECT_EQ(stRun.sOut.find("\x1b%-12345X"), std::string::npos)
+        << "printer output from a run that failed";
+    return;
   }
-  if (eProgram == Program::kTool)
-    return DescribeEnd(stRun) + (sFirstLine.empty() ? "" : ": " + sFirstLine);
   DecodedJob stJob = DecodeJob(stRun.sOut);
   EXPECT_EQ(stJob.sError, "");
   EXPECT_EQ(stJob.sTrailer, kJobEnd);
+  EXPECT_EQ(stJob.vPages.size(), static_cast<size_t>(stOutcome.nPages));
   for (const DecodedPage& stPage : stJob.vPages) {
     EXPECT_EQ(stPage.nWidth, static_cast<uint32_t>(nWidth));
     EXPECT_EQ(stPage.nHeight, static_cast<uint32_t>(nHeight));
   }
-  if (stJob.vPages.empty()) {
-    bool bSaysError = stRun.sErr.find("Error") != std::string::npos ||
-                      stRun.sErr.find("ERROR") != std::string::npos;
-    EXPECT_TRUE(bSaysError) << "no page, no word:\n" << stRun.sErr;
-  }
-  return DescribeEnd(stRun) + ", job of " + std::to_string(stJob.vPages.size()) + " page(s)" +
-         (sFirstLine.empty() ? "" : "; " + sFirstLine);
 }
 
 RunResult RunFor(Program eProgram, const TempDir& stRoot, const std::string& sModel,
@@ -141,21 +225,20 @@ RunResult RunFor(Program eProgram, const TempDir& stRoot, const std::string& sMo
 }
 
 TEST(BadFiles, EveryReadFileInEveryBadForm) {
-  for (const Role& stRole : kRoles) {
-    for (const char* pszKind : kKinds) {
-      const char* pszProgram = stRole.eProgram == Program::kFilter ? "pwgfilter" : "paramset";
-      std::string sCase = std::string(pszProgram) + " " + stRole.pszFile + " " + pszKind;
-      SCOPED_TRACE(sCase);
-      TempDir stRoot;
-      std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
-      std::string sPath = sModel + "/" + stRole.pszFile;
-      std::string sOriginal;
-      ReadFile(sPath, &sOriginal);
-      MakeBad(sPath, pszKind, sOriginal, stRole.pszFile);
-      RunResult stRun = RunFor(stRole.eProgram, stRoot, sModel, PpmPage(kWidth, kHeight, 1));
-      std::cout << "[ case ] " << sCase << " -> " << Judge(stRun, stRole.eProgram, kWidth, kHeight)
-                << "\n";
-    }
+  for (const BadFileCase& stCase : kBadFileCases) {
+    const char* pszProgram = stCase.eProgram == Program::kFilter ? "pwgfilter" : "paramset";
+    SCOPED_TRACE(std::string(pszProgram) + " " + stCase.pszFile + " " + stCase.pszKind);
+    TempDir stRoot;
+    std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
+    std::string sPath = sModel + "/" + stCase.pszFile;
+    std::string sOriginal;
+    ReadFile(sPath, &sOriginal);
+    MakeBad(sPath, stCase.pszKind, sOriginal, stCase.pszFile);
+    RunResult stRun = RunFor(stCase.eProgram, stRoot, sModel, PpmPage(kWidth, kHeight, 1));
+    // The settings tool names its files from its own directory.
+    const std::string sNamedPath =
+        stCase.eProgram == Program::kTool ? std::string("./VX100/inf/") + stCase.pszFile : sPath;
+    ExpectOutcome(stRun, stCase.stOutcome, sNamedPath, kWidth, kHeight);
   }
 }
 
@@ -181,26 +264,39 @@ struct PaperSize {
   const char* pszInfo;       // the A4 entry of "paperinfij2" after "A4: "
   const char* pszDimension;  // the A4 entry of "PaperDimension" after "A4:\t"
   const char* pszImaging;    // the A4 entry of "ImagingArea" after "A4:\t"
+  Outcome stOutcome;         // for a job, 2 pages: the input page and its uncollated copy
 };
 
+constexpr Outcome kRefusedSize = {6, kBadPaperInfo, -1};
+constexpr Outcome kTwoPages = {0, kReadyLine, 2};
+// The 8 x 6 input on a paper of another pixel size is fitted to it.
+constexpr char kFittedToWide[] =
+    "WARNING: Pages of 8 x 6 pixels do not fit the paper's 32767 x 1 pixels; they are cut at the "
+    "right and bottom and completed with white";
+constexpr char kFittedToTall[] =
+    "WARNING: Pages of 8 x 6 pixels do not fit the paper's 1 x 32767 pixels; they are cut at the "
+    "right and bottom and completed with white";
+
+// Pixel sizes without pixels (also after the cut to 16 bits) are refused;
+// any paper size in points prints.
 constexpr PaperSize kSizes[] = {
-    {"-5 6", "595\t842", "9\t9\t586\t833"},
-    {"8 -6", "595\t842", "9\t9\t586\t833"},
-    {"0 6", "595\t842", "9\t9\t586\t833"},
-    {"8 0", "595\t842", "9\t9\t586\t833"},
-    {"0 0", "595\t842", "9\t9\t586\t833"},
-    {"-32768 -32768", "595\t842", "9\t9\t586\t833"},
-    {"32767 1", "595\t842", "9\t9\t586\t833"},
-    {"1 32767", "595\t842", "9\t9\t586\t833"},
-    {"99999 6", "595\t842", "9\t9\t586\t833"},
-    {"65544 6", "595\t842", "9\t9\t586\t833"},
-    {"8 6", "-595\t-842", "-9\t-9\t-586\t-833"},
-    {"8 6", "0\t0", "0\t0\t0\t0"},
-    {"8 6", "32767\t32767", "32767\t32767\t32767\t32767"},
-    {"8 6", "99999999999\t-99999999999", "99999999999\t1\t2\t3"},
+    {"-5 6", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"8 -6", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"0 6", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"8 0", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"0 0", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"-32768 -32768", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"32767 1", "595\t842", "9\t9\t586\t833", {0, kFittedToWide, 2}},
+    {"1 32767", "595\t842", "9\t9\t586\t833", {0, kFittedToTall, 2}},
+    {"99999 6", "595\t842", "9\t9\t586\t833", kRefusedSize},
+    {"65544 6", "595\t842", "9\t9\t586\t833", kTwoPages},
+    {"8 6", "-595\t-842", "-9\t-9\t-586\t-833", kTwoPages},
+    {"8 6", "0\t0", "0\t0\t0\t0", kTwoPages},
+    {"8 6", "32767\t32767", "32767\t32767\t32767\t32767", kTwoPages},
+    {"8 6", "99999999999\t-99999999999", "99999999999\t1\t2\t3", kTwoPages},
 };
 
-// Runs the filter with the given A4 entries and judges the run.
+// Runs the filter with the given A4 entries and checks the outcome.
 void RunPaperSize(const PaperSize& stSize) {
   std::string sCase = std::string("paperinfij2 \"") + stSize.pszInfo + "\", PaperDimension \"" +
                       stSize.pszDimension + "\", ImagingArea \"" + stSize.pszImaging + "\"";
@@ -211,13 +307,11 @@ void RunPaperSize(const PaperSize& stSize) {
             std::string("PaperInfo Version 2 300dpi\nA4: ") + stSize.pszInfo + "\n");
   WriteFile(sModel + "/PaperDimension", std::string("A4:\t") + stSize.pszDimension + "\n");
   WriteFile(sModel + "/ImagingArea", std::string("A4:\t") + stSize.pszImaging + "\n");
-  // The input page is small whatever the size: the rest reads as zeros.
   RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 3));
   int nWidth = 0, nHeight = 0;
   std::sscanf(stSize.pszInfo, "%d %d", &nWidth, &nHeight);
-  std::string sAccount =
-      Judge(stRun, Program::kFilter, static_cast<int16_t>(nWidth), static_cast<int16_t>(nHeight));
-  std::cout << "[ size ] " << sCase << " -> " << sAccount << "\n";
+  ExpectOutcome(stRun, stSize.stOutcome, sModel, static_cast<int16_t>(nWidth),
+                static_cast<int16_t>(nHeight));
   EXPECT_EQ(stRun.sErr.find("Insufficient memory"), std::string::npos)
       << "a page buffer beyond 1 GiB was asked for";
   EXPECT_TRUE(ListDir(stRoot.Path()) == std::vector<std::string>{"VX100"}) << "spool left";
