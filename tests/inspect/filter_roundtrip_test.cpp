@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -126,84 +127,100 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-TEST_F(FilterRoundTrip, ColourPageComesBackAsSent) {
-  std::vector<uint8_t> page = MakePage(kVx3x5, 1);
-  RunResult result = FilterAndInspect(Settings({{"PageSize", "Vx3x5"}}), Ppm(kVx3x5, page));
-  ASSERT_EQ(result.Status(), 0) << result.sErr;
-  EXPECT_TRUE(Has(result.sOut, "      paper    0105      Vx3x5\n")) << result.sOut;
-  EXPECT_TRUE(Has(result.sOut, "      colour   0002      FullColor or Auto\n"));
-  EXPECT_TRUE(
-      Has(result.sOut, "Page 1: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi, paper "));
-  EXPECT_TRUE(Has(result.sOut, "Cancelled: no\nTotal: 1 page, 4050000 bytes of pixels in "));
-  EXPECT_FALSE(Has(result.sOut, "turned"));
-  PngImage image = Page(1);
-  EXPECT_EQ(image.nWidth, kVx3x5.nWidth);
-  EXPECT_EQ(image.nHeight, kVx3x5.nHeight);
-  EXPECT_EQ(image.nChannels, 3);
-  EXPECT_TRUE(image.pixels == page);
-}
+// One job through the filter and pwginspect: the settings, the input pages
+// (one per seed), how each page must come back, and lines the report must
+// hold.
+struct RoundTripCase {
+  const char* pszName;
+  Paper paper;
+  std::map<std::string, std::string> settings;
+  std::vector<unsigned> vSeeds;
+  bool bGrey;                             // every page comes back grey
+  std::vector<bool> vTurned;              // per page: comes back turned by 180 degrees
+  std::vector<std::string> vReportLines;  // parts of pwginspect's report
+};
 
-TEST_F(FilterRoundTrip, MonoPagesComeBackGrey) {
-  std::vector<uint8_t> page1 = MakePage(kVx3x5, 2);
-  std::vector<uint8_t> page2 = MakePage(kVx3x5, 3);
-  RunResult result = FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXMonoColor", "Mono"}}),
-                                      Ppm(kVx3x5, page1) + Ppm(kVx3x5, page2));
-  ASSERT_EQ(result.Status(), 0) << result.sErr;
-  EXPECT_TRUE(Has(result.sOut, "  @PJL SET RENDERMODE=GRAYSCALE\n")) << result.sOut;
-  EXPECT_TRUE(Has(result.sOut, "      colour   0001      Mono\n"));
-  EXPECT_TRUE(Has(result.sOut, "Page 2: 900 x 1500 px, sGray, 8 bits/pixel,"));
-  EXPECT_TRUE(Has(result.sOut, "Total: 2 pages, 2700000 bytes of pixels in "));
-  PngImage image = Page(1);
-  EXPECT_EQ(image.nChannels, 1);
-  EXPECT_TRUE(image.pixels == ToGrey(page1));
-  EXPECT_TRUE(Page(2).pixels == ToGrey(page2));
-}
+const RoundTripCase kRoundTrips[] = {
+    {"colour page",
+     kVx3x5,
+     {{"PageSize", "Vx3x5"}},
+     {1},
+     false,
+     {false},
+     {"      paper    0105      Vx3x5\n", "      colour   0002      FullColor or Auto\n",
+      "Page 1: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi, paper ",
+      "Cancelled: no\nTotal: 1 page, 4050000 bytes of pixels in "}},
+    {"mono pages",
+     kVx3x5,
+     {{"PageSize", "Vx3x5"}, {"VXMonoColor", "Mono"}},
+     {2, 3},
+     true,
+     {false, false},
+     {"  @PJL SET RENDERMODE=GRAYSCALE\n", "      colour   0001      Mono\n",
+      "Page 2: 900 x 1500 px, sGray, 8 bits/pixel,",
+      "Total: 2 pages, 2700000 bytes of pixels in "}},
+    {"long-edge duplex turns the back sides",
+     kVx3x5,
+     {{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexNoTumble"}},
+     {4, 5, 6},
+     false,
+     {false, true, false},
+     {"      duplex   0100      DuplexNoTumble\n",
+      "Page 2: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi"}},
+    {"short-edge duplex turns nothing",
+     kVx3x5,
+     {{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexTumble"}},
+     {7, 7},
+     false,
+     {false, false},
+     {"      duplex   0102      DuplexTumble\n"}},
+    {"EnvChou3 pages are all turned",
+     kEnvChou3,
+     {{"PageSize", "EnvChou3"}, {"MediaType", "Env"}, {"VXMonoColor", "Mono"}},
+     {8},
+     true,
+     {true},
+     {"      media    00000006  Env\n", "      paper    0049      EnvChou3\n",
+      "Page 1: 1417 x 2776 px, sGray, 8 bits/pixel,", ", turned 180\n"}},
+};
 
-TEST_F(FilterRoundTrip, LongEdgeDuplexTurnsTheBackSides) {
-  std::vector<std::vector<uint8_t>> pages;
-  std::string input;
-  for (unsigned nSeed = 4; nSeed < 7; ++nSeed) {
-    pages.push_back(MakePage(kVx3x5, nSeed));
-    input += Ppm(kVx3x5, pages.back());
-  }
-  RunResult result =
-      FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexNoTumble"}}), input);
-  ASSERT_EQ(result.Status(), 0) << result.sErr;
-  EXPECT_TRUE(Has(result.sOut, "      duplex   0100      DuplexNoTumble\n")) << result.sOut;
-  std::istringstream lines(result.sOut);
+// How many report lines of pages say that the page was turned.
+int TurnedPageLines(const std::string& report) {
+  std::istringstream lines(report);
   int nTurned = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("Page ")) nTurned += line.ends_with(", turned 180") ? 1 : 0;
+    if (line.starts_with("Page ") && line.ends_with(", turned 180")) ++nTurned;
   }
-  EXPECT_EQ(nTurned, 1);
-  EXPECT_TRUE(Has(result.sOut, "Page 2: 900 x 1500 px, sRGB, 24 bits/pixel, 300 x 300 dpi"));
-  EXPECT_TRUE(Page(1).pixels == pages[0]);
-  EXPECT_TRUE(Page(2).pixels == Turn180(pages[1], 3));
-  EXPECT_TRUE(Page(3).pixels == pages[2]);
+  return nTurned;
 }
 
-TEST_F(FilterRoundTrip, ShortEdgeDuplexTurnsNothing) {
-  std::vector<uint8_t> page = MakePage(kVx3x5, 7);
-  RunResult result =
-      FilterAndInspect(Settings({{"PageSize", "Vx3x5"}, {"VXDuplex", "DuplexTumble"}}),
-                       Ppm(kVx3x5, page) + Ppm(kVx3x5, page));
-  ASSERT_EQ(result.Status(), 0) << result.sErr;
-  EXPECT_TRUE(Has(result.sOut, "      duplex   0102      DuplexTumble\n")) << result.sOut;
-  EXPECT_FALSE(Has(result.sOut, "turned"));
-  EXPECT_TRUE(Page(2).pixels == page);
-}
-
-TEST_F(FilterRoundTrip, EnvChou3PagesAreAllTurned) {
-  std::vector<uint8_t> page = MakePage(kEnvChou3, 8);
-  RunResult result = FilterAndInspect(
-      Settings({{"PageSize", "EnvChou3"}, {"MediaType", "Env"}, {"VXMonoColor", "Mono"}}),
-      Ppm(kEnvChou3, page));
-  ASSERT_EQ(result.Status(), 0) << result.sErr;
-  EXPECT_TRUE(Has(result.sOut, "      media    00000006  Env\n")) << result.sOut;
-  EXPECT_TRUE(Has(result.sOut, "      paper    0049      EnvChou3\n"));
-  EXPECT_TRUE(Has(result.sOut, "Page 1: 1417 x 2776 px, sGray, 8 bits/pixel,"));
-  EXPECT_TRUE(Has(result.sOut, ", turned 180\n"));
-  EXPECT_TRUE(Page(1).pixels == Turn180(ToGrey(page), 1));
+TEST_F(FilterRoundTrip, PagesComeBackAsTheSettingsSay) {
+  for (const RoundTripCase& test : kRoundTrips) {
+    SCOPED_TRACE(test.pszName);
+    std::vector<std::vector<uint8_t>> pages;
+    std::string input;
+    for (unsigned nSeed : test.vSeeds) {
+      pages.push_back(MakePage(test.paper, nSeed));
+      input += Ppm(test.paper, pages.back());
+    }
+    RunResult result = FilterAndInspect(Settings(test.settings), input);
+    ASSERT_EQ(result.Status(), 0) << result.sErr;
+    for (const std::string& line : test.vReportLines) {
+      EXPECT_TRUE(Has(result.sOut, line)) << line << "\nin\n" << result.sOut;
+    }
+    EXPECT_EQ(TurnedPageLines(result.sOut),
+              std::count(test.vTurned.begin(), test.vTurned.end(), true));
+    for (size_t i = 0; i < pages.size(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      PngImage image = Page(static_cast<int>(i + 1));
+      EXPECT_EQ(image.nWidth, test.paper.nWidth);
+      EXPECT_EQ(image.nHeight, test.paper.nHeight);
+      EXPECT_EQ(image.nChannels, test.bGrey ? 1 : 3);
+      std::vector<uint8_t> expected = test.bGrey ? ToGrey(pages[i]) : pages[i];
+      if (test.vTurned[i]) expected = Turn180(expected, test.bGrey ? 1 : 3);
+      EXPECT_TRUE(image.pixels == expected);
+    }
+  }
 }
 
 // Writes all of bytes to nFd; false when the reader went away.
