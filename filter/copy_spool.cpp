@@ -99,8 +99,7 @@ int OpenUnnamedSpool() {
 
 void DropSpoolFile() {
   if (nTempFd < 0) return;
+  // The spool has no name (OpenUnnamedSpool): closing it is its end.
   close(nTempFd);
-  // An unnamed spool (its name dropped once open) has nothing to remove.
-  if (szTempPath[0] != '\0') std::remove(szTempPath);
   nTempFd = -1;
 }

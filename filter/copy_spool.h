@@ -20,5 +20,6 @@ int ReadSpoolBand(unsigned char* pBand, int64_t nSize);
 // szTempPath is left empty either way.
 int OpenUnnamedSpool();
 
-// Closes and removes the spool file, if any; nTempFd becomes -1.
+// Closes the spool file, if any, which ends it (it has no name); nTempFd
+// becomes -1.
 void DropSpoolFile();

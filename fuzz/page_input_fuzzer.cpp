@@ -64,7 +64,7 @@ void SetUpJob(JobSettings* pJob, PageState* pState, PageWork* pWork, const uint8
 void EmitCopies(JobSettings* pJob, PageState* pState, int nCopies,
                 const fuzz::ReferencePage* pExpected) {
   size_t nBandsBefore = g_vBands.size();
-  nTempFd = nCopies > 1 ? CreateTempFile(szTempPath, sizeof szTempPath) : -1;
+  nTempFd = nCopies > 1 ? OpenUnnamedSpool() : -1;
   if (nCopies > 1 && nTempFd < 0) std::abort();
   for (nCopyIndex = 0; nCopyIndex < nCopies; ++nCopyIndex) {
     if (nCopyIndex > 0 && nTempFd >= 0) lseek(nTempFd, 0, SEEK_SET);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "filter_runner.h"
+#include "copy_spool.h"
 #include "page_input.h"
 
 namespace {
@@ -100,6 +101,29 @@ TEST(CreateTempFile, MissingDirectoryFails) {
   TmpDirEnv env(dir.File("missing"));
   char szPath[1024];
   EXPECT_EQ(CreateTempFile(szPath, sizeof(szPath)), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The job's spool has no name at any moment: its directory stays empty while
+// it is open and holds data; a directory that does not exist gives none.
+TEST(OpenUnnamedSpool, LeavesNoNameInTheSpoolDirectory) {
+  filter_test::TempDir dir;
+  TmpDirEnv env(dir.Path().string());
+  const int nFd = OpenUnnamedSpool();
+  ASSERT_GE(nFd, 0);
+  EXPECT_EQ(write(nFd, "band", 4), 4);
+  struct stat stInfo = {};
+  EXPECT_EQ(fstat(nFd, &stInfo), 0);
+  EXPECT_EQ(stInfo.st_mode & 07777, 0600u);
+  EXPECT_EQ(stInfo.st_nlink, 0u);
+  EXPECT_TRUE(filter_test::ListDir(dir.Path().string()).empty());
+  close(nFd);
+
+  TmpDirEnv missing(dir.File("missing"));
+  EXPECT_EQ(OpenUnnamedSpool(), -1);
 }
 
 }  // namespace
