@@ -11,9 +11,9 @@ namespace {
 // splitmix64: small, fast and good enough for test images.
 class Random {
  public:
-  explicit Random(uint64_t nSeed) : nState_(nSeed) {}
+  explicit Random(uint64_t nSeed) : m_nState(nSeed) {}
   uint64_t Next() {
-    uint64_t z = (nState_ += 0x9E3779B97F4A7C15ULL);
+    uint64_t z = (m_nState += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
@@ -21,7 +21,7 @@ class Random {
   int Below(int nLimit) { return static_cast<int>(Next() % static_cast<uint64_t>(nLimit)); }
 
  private:
-  uint64_t nState_;
+  uint64_t m_nState;
 };
 
 struct Rgb {

@@ -25,16 +25,16 @@ class Scratch {
       std::perror("mkdtemp");
       std::abort();
     }
-    sPath_ = vName.data();
+    m_sPath = vName.data();
   }
   ~Scratch() {
     std::error_code stError;
-    std::filesystem::remove_all(sPath_, stError);
+    std::filesystem::remove_all(m_sPath, stError);
   }
-  const std::string& Path() const { return sPath_; }
+  const std::string& Path() const { return m_sPath; }
 
  private:
-  std::string sPath_;
+  std::string m_sPath;
 };
 
 }  // namespace

@@ -8,31 +8,31 @@
 
 #include "pjl_header.h"
 
-CupsRasterSource::CupsRasterSource(std::span<const uint8_t> pages) : pages_(pages) {
-  pRaster_ = cupsRasterOpenIO(&CupsRasterSource::ReadBytes, this, CUPS_RASTER_READ);
+CupsRasterSource::CupsRasterSource(std::span<const uint8_t> pages) : m_pages(pages) {
+  m_pRaster = cupsRasterOpenIO(&CupsRasterSource::ReadBytes, this, CUPS_RASTER_READ);
 }
 
 CupsRasterSource::~CupsRasterSource() {
-  if (pRaster_) cupsRasterClose(pRaster_);
+  if (m_pRaster) cupsRasterClose(m_pRaster);
 }
 
 ssize_t CupsRasterSource::ReadBytes(void* pContext, unsigned char* pBuffer, size_t nLength) {
   auto* pSelf = static_cast<CupsRasterSource*>(pContext);
   size_t nDone = 0;
-  while (nDone < nLength && pSelf->nPos_ < kRasterSync.size()) {
-    pBuffer[nDone++] = static_cast<unsigned char>(kRasterSync[pSelf->nPos_++]);
+  while (nDone < nLength && pSelf->m_nPos < kRasterSync.size()) {
+    pBuffer[nDone++] = static_cast<unsigned char>(kRasterSync[pSelf->m_nPos++]);
   }
-  size_t nFrom = pSelf->nPos_ - kRasterSync.size();
-  size_t nCount = std::min(nLength - nDone, pSelf->pages_.size() - nFrom);
-  if (nCount > 0) std::memcpy(pBuffer + nDone, pSelf->pages_.data() + nFrom, nCount);
-  pSelf->nPos_ += nCount;
+  size_t nFrom = pSelf->m_nPos - kRasterSync.size();
+  size_t nCount = std::min(nLength - nDone, pSelf->m_pages.size() - nFrom);
+  if (nCount > 0) std::memcpy(pBuffer + nDone, pSelf->m_pages.data() + nFrom, nCount);
+  pSelf->m_nPos += nCount;
   return static_cast<ssize_t>(nDone + nCount);
 }
 
 bool CupsRasterSource::ReadHeader(cups_page_header2_t* pHeader) {
-  return pRaster_ && cupsRasterReadHeader2(pRaster_, pHeader) != 0;
+  return m_pRaster && cupsRasterReadHeader2(m_pRaster, pHeader) != 0;
 }
 
 bool CupsRasterSource::ReadLine(uint8_t* pLine, uint32_t nBytes) {
-  return pRaster_ && cupsRasterReadPixels(pRaster_, pLine, nBytes) == nBytes;
+  return m_pRaster && cupsRasterReadPixels(m_pRaster, pLine, nBytes) == nBytes;
 }

@@ -25,7 +25,7 @@ class CupsRasterSource {
  private:
   static ssize_t ReadBytes(void* pContext, unsigned char* pBuffer, size_t nLength);
 
-  std::span<const uint8_t> pages_;
-  size_t nPos_ = 0;  // counts the sync word first, then the page bytes
-  cups_raster_t* pRaster_ = nullptr;
+  std::span<const uint8_t> m_pages;
+  size_t m_nPos = 0;  // counts the sync word first, then the page bytes
+  cups_raster_t* m_pRaster = nullptr;
 };

@@ -17,17 +17,17 @@ namespace {
 // input stays open.
 class FileDescriptor {
  public:
-  FileDescriptor(int nFd, bool bOwned) : nFd_(nFd), bOwned_(bOwned) {}
+  FileDescriptor(int nFd, bool bOwned) : m_nFd(nFd), m_bOwned(bOwned) {}
   ~FileDescriptor() {
-    if (bOwned_ && nFd_ >= 0) close(nFd_);
+    if (m_bOwned && m_nFd >= 0) close(m_nFd);
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return nFd_; }
+  int Get() const { return m_nFd; }
 
  private:
-  int nFd_;
-  bool bOwned_;
+  int m_nFd;
+  bool m_bOwned;
 };
 
 bool ReadToEnd(int nFd, std::vector<uint8_t>* pOut, std::string* pError) {
@@ -62,21 +62,21 @@ JobBytes::JobBytes(JobBytes&& other) noexcept {
 JobBytes& JobBytes::operator=(JobBytes&& other) noexcept {
   if (this != &other) {
     Release();
-    copy_ = std::move(other.copy_);
-    pMapping_ = std::exchange(other.pMapping_, nullptr);
-    nSize_ = std::exchange(other.nSize_, 0);
-    pData_ = pMapping_ ? static_cast<const uint8_t*>(pMapping_) : copy_.data();
-    other.pData_ = nullptr;
+    m_vCopy = std::move(other.m_vCopy);
+    m_pMapping = std::exchange(other.m_pMapping, nullptr);
+    m_nSize = std::exchange(other.m_nSize, 0);
+    m_pData = m_pMapping ? static_cast<const uint8_t*>(m_pMapping) : m_vCopy.data();
+    other.m_pData = nullptr;
   }
   return *this;
 }
 
 void JobBytes::Release() {
-  if (pMapping_) munmap(pMapping_, nSize_);
-  pMapping_ = nullptr;
-  copy_.clear();
-  pData_ = nullptr;
-  nSize_ = 0;
+  if (m_pMapping) munmap(m_pMapping, m_nSize);
+  m_pMapping = nullptr;
+  m_vCopy.clear();
+  m_pData = nullptr;
+  m_nSize = 0;
 }
 
 bool JobBytes::Load(const char* pszPath, std::string* pError) {
@@ -92,17 +92,17 @@ bool JobBytes::Load(const char* pszPath, std::string* pError) {
     void* pMap =
         mmap(nullptr, static_cast<size_t>(stInfo.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (pMap != MAP_FAILED) {
-      pMapping_ = pMap;
-      pData_ = static_cast<const uint8_t*>(pMap);
-      nSize_ = static_cast<size_t>(stInfo.st_size);
+      m_pMapping = pMap;
+      m_pData = static_cast<const uint8_t*>(pMap);
+      m_nSize = static_cast<size_t>(stInfo.st_size);
       return true;
     }
   }
-  if (!ReadToEnd(fd.Get(), &copy_, pError)) {
-    copy_.clear();
+  if (!ReadToEnd(fd.Get(), &m_vCopy, pError)) {
+    m_vCopy.clear();
     return false;
   }
-  pData_ = copy_.data();
-  nSize_ = copy_.size();
+  m_pData = m_vCopy.data();
+  m_nSize = m_vCopy.size();
   return true;
 }

@@ -22,13 +22,13 @@ class JobBytes {
   // Returns false with a message in *pError when it cannot be read.
   bool Load(const char* pszPath, std::string* pError);
 
-  std::span<const uint8_t> Bytes() const { return {pData_, nSize_}; }
+  std::span<const uint8_t> Bytes() const { return {m_pData, m_nSize}; }
 
  private:
   void Release();
 
-  const uint8_t* pData_ = nullptr;
-  size_t nSize_ = 0;
-  void* pMapping_ = nullptr;   // set when pData_ points into a mapping
-  std::vector<uint8_t> copy_;  // used when the input cannot be mapped
+  const uint8_t* m_pData = nullptr;
+  size_t m_nSize = 0;
+  void* m_pMapping = nullptr;    // set when m_pData points into a mapping
+  std::vector<uint8_t> m_vCopy;  // used when the input cannot be mapped
 };

@@ -22,50 +22,50 @@ PngFile::~PngFile() {
 }
 
 void PngFile::Release() {
-  if (pPng_) {
-    auto pPng = static_cast<png_structp>(pPng_);
-    auto pInfo = static_cast<png_infop>(pInfo_);
+  if (m_pPng) {
+    auto pPng = static_cast<png_structp>(m_pPng);
+    auto pInfo = static_cast<png_infop>(m_pInfo);
     png_destroy_write_struct(&pPng, pInfo ? &pInfo : nullptr);
   }
-  pPng_ = pInfo_ = nullptr;
-  if (pFile_) std::fclose(pFile_);
-  pFile_ = nullptr;
+  m_pPng = m_pInfo = nullptr;
+  if (m_pFile) std::fclose(m_pFile);
+  m_pFile = nullptr;
 }
 
 void PngFile::OnError(void* pPng, const char* pszMessage) {
   auto png = static_cast<png_structp>(pPng);
   auto* pSelf = static_cast<PngFile*>(png_get_error_ptr(png));
-  std::snprintf(pSelf->szError_, sizeof pSelf->szError_, "%s", pszMessage);
+  std::snprintf(pSelf->m_szError, sizeof pSelf->m_szError, "%s", pszMessage);
   png_longjmp(png, 1);
 }
 
 bool PngFile::Open(const char* pszPath, uint32_t nWidth, uint32_t nHeight, bool bColour,
                    std::string* pError) {
   Release();
-  path_ = pszPath;
-  pFile_ = std::fopen(pszPath, "wb");
-  if (!pFile_) {
-    *pError = "cannot create " + path_ + ": " + std::strerror(errno);
+  m_strPath = pszPath;
+  m_pFile = std::fopen(pszPath, "wb");
+  if (!m_pFile) {
+    *pError = "cannot create " + m_strPath + ": " + std::strerror(errno);
     return false;
   }
   png_structp pPng = png_create_write_struct(
       PNG_LIBPNG_VER_STRING, this,
       [](png_structp png, png_const_charp pszMessage) { OnError(png, pszMessage); }, nullptr);
   png_infop pInfo = pPng ? png_create_info_struct(pPng) : nullptr;
-  pPng_ = pPng;
-  pInfo_ = pInfo;
+  m_pPng = pPng;
+  m_pInfo = pInfo;
   if (!pInfo || !StartImage(nWidth, nHeight, bColour)) {
-    *pError = "cannot write " + path_ + ": " + (szError_[0] ? szError_ : "out of memory");
+    *pError = "cannot write " + m_strPath + ": " + (m_szError[0] ? m_szError : "out of memory");
     return false;
   }
   return true;
 }
 
 bool PngFile::StartImage(uint32_t nWidth, uint32_t nHeight, bool bColour) {
-  auto pPng = static_cast<png_structp>(pPng_);
-  auto pInfo = static_cast<png_infop>(pInfo_);
+  auto pPng = static_cast<png_structp>(m_pPng);
+  auto pInfo = static_cast<png_infop>(m_pInfo);
   if (setjmp(png_jmpbuf(pPng))) return false;
-  png_init_io(pPng, pFile_);
+  png_init_io(pPng, m_pFile);
   png_set_compression_level(pPng, kCompressionLevel);
   png_set_filter(pPng, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(pPng, pInfo, nWidth, nHeight, 8, bColour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
@@ -77,12 +77,12 @@ bool PngFile::StartImage(uint32_t nWidth, uint32_t nHeight, bool bColour) {
 
 bool PngFile::WriteRow(const uint8_t* pRow, std::string* pError) {
   if (PutRow(pRow)) return true;
-  *pError = "cannot write " + path_ + ": " + szError_;
+  *pError = "cannot write " + m_strPath + ": " + m_szError;
   return false;
 }
 
 bool PngFile::PutRow(const uint8_t* pRow) {
-  auto pPng = static_cast<png_structp>(pPng_);
+  auto pPng = static_cast<png_structp>(m_pPng);
   if (setjmp(png_jmpbuf(pPng))) return false;
   png_write_row(pPng, pRow);
   return true;
@@ -90,23 +90,23 @@ bool PngFile::PutRow(const uint8_t* pRow) {
 
 bool PngFile::Finish(std::string* pError) {
   bool bOk = EndImage();
-  if (bOk && std::fflush(pFile_) != 0) {
-    std::snprintf(szError_, sizeof szError_, "%s", std::strerror(errno));
+  if (bOk && std::fflush(m_pFile) != 0) {
+    std::snprintf(m_szError, sizeof m_szError, "%s", std::strerror(errno));
     bOk = false;
   }
-  int nClose = std::fclose(pFile_);
-  pFile_ = nullptr;
+  int nClose = std::fclose(m_pFile);
+  m_pFile = nullptr;
   if (bOk && nClose != 0) {
-    std::snprintf(szError_, sizeof szError_, "%s", std::strerror(errno));
+    std::snprintf(m_szError, sizeof m_szError, "%s", std::strerror(errno));
     bOk = false;
   }
-  if (!bOk) *pError = "cannot write " + path_ + ": " + szError_;
+  if (!bOk) *pError = "cannot write " + m_strPath + ": " + m_szError;
   Release();
   return bOk;
 }
 
 bool PngFile::EndImage() {
-  auto pPng = static_cast<png_structp>(pPng_);
+  auto pPng = static_cast<png_structp>(m_pPng);
   if (setjmp(png_jmpbuf(pPng))) return false;
   png_write_end(pPng, nullptr);
   return true;

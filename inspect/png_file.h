@@ -32,9 +32,9 @@ class PngFile {
   bool EndImage();
   void Release();
 
-  FILE* pFile_ = nullptr;
-  void* pPng_ = nullptr;   // png_structp
-  void* pInfo_ = nullptr;  // png_infop
-  std::string path_;
-  char szError_[256] = "";
+  FILE* m_pFile = nullptr;
+  void* m_pPng = nullptr;   // png_structp
+  void* m_pInfo = nullptr;  // png_infop
+  std::string m_strPath;
+  char m_szError[256] = "";
 };

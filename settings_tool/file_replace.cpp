@@ -14,38 +14,38 @@ namespace {
 // Owns a descriptor; Close() reports the result of closing it.
 class UniqueFd {
  public:
-  explicit UniqueFd(int nFd) : nFd_(nFd) {}
+  explicit UniqueFd(int nFd) : m_nFd(nFd) {}
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd() {
-    if (nFd_ >= 0) ::close(nFd_);
+    if (m_nFd >= 0) ::close(m_nFd);
   }
-  int Get() const { return nFd_; }
-  bool Valid() const { return nFd_ >= 0; }
+  int Get() const { return m_nFd; }
+  bool Valid() const { return m_nFd >= 0; }
   bool Close() {
-    const int nFd = nFd_;
-    nFd_ = -1;
+    const int nFd = m_nFd;
+    m_nFd = -1;
     return ::close(nFd) == 0;
   }
 
  private:
-  int nFd_;
+  int m_nFd;
 };
 
 // Removes a file on scope exit unless Keep() was called.
 class RemoveUnlessKept {
  public:
-  explicit RemoveUnlessKept(std::string strPath) : strPath_(std::move(strPath)) {}
+  explicit RemoveUnlessKept(std::string strPath) : m_strPath(std::move(strPath)) {}
   RemoveUnlessKept(const RemoveUnlessKept&) = delete;
   RemoveUnlessKept& operator=(const RemoveUnlessKept&) = delete;
   ~RemoveUnlessKept() {
-    if (!bKept_) ::unlink(strPath_.c_str());
+    if (!m_bKept) ::unlink(m_strPath.c_str());
   }
-  void Keep() { bKept_ = true; }
+  void Keep() { m_bKept = true; }
 
  private:
-  std::string strPath_;
-  bool bKept_ = false;
+  std::string m_strPath;
+  bool m_bKept = false;
 };
 
 bool WriteAll(int nFd, const char* pData, size_t nSize) {

@@ -91,8 +91,8 @@ class FilterRoundTrip : public ::testing::Test {
       auto it = nEquals == std::string::npos ? values.end() : values.find(line.substr(0, nEquals));
       text += (it == values.end() ? line : it->first + "=" + it->second) + "\n";
     }
-    WriteFile(dir_.File("vxVX100rc"), text);
-    return dir_.File("vxVX100rc");
+    WriteFile(m_dir.File("vxVX100rc"), text);
+    return m_dir.File("vxVX100rc");
   }
 
   std::vector<std::string> FilterArgs(const std::string& rcPath) {
@@ -101,26 +101,26 @@ class FilterRoundTrip : public ::testing::Test {
 
   // Runs the filter on pages, then pwginspect --png on its job.
   RunResult FilterAndInspect(const std::string& rcPath, const std::string& pages) {
-    WriteFile(dir_.File("pages.ppm"), pages);
-    RunResult filter = RunProgram(FilterArgs(rcPath), dir_.File("pages.ppm"));
+    WriteFile(m_dir.File("pages.ppm"), pages);
+    RunResult filter = RunProgram(FilterArgs(rcPath), m_dir.File("pages.ppm"));
     EXPECT_EQ(filter.Status(), 0) << filter.sErr;
-    WriteFile(dir_.File("job.pjl"), filter.sOut);
+    WriteFile(m_dir.File("job.pjl"), filter.sOut);
     return Inspect();
   }
 
   RunResult Inspect() {
-    return RunProgram({PWGINSPECT_PATH, "--png", dir_.File("png"), dir_.File("job.pjl")});
+    return RunProgram({PWGINSPECT_PATH, "--png", m_dir.File("png"), m_dir.File("job.pjl")});
   }
 
   PngImage Page(int nNumber) {
     PngImage image;
     char szName[32];
     std::snprintf(szName, sizeof szName, "png/page-%03d.png", nNumber);
-    EXPECT_TRUE(ReadPng(dir_.File(szName), &image)) << szName;
+    EXPECT_TRUE(ReadPng(m_dir.File(szName), &image)) << szName;
     return image;
   }
 
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 bool Has(const std::string& text, const std::string& part) {
@@ -246,7 +246,7 @@ TEST_F(FilterRoundTrip, ATerminatedFilterLeavesACancelledJob) {
   request.eInput = pwgtest::InputMode::kDescriptor;
   request.nInputFd = anPipe[0];
   request.eOutput = pwgtest::OutputMode::kFile;
-  request.sOutputPath = dir_.File("job.pjl");
+  request.sOutputPath = m_dir.File("job.pjl");
   pwgtest::RunningProgram filter(request);
   close(anPipe[0]);
   ASSERT_GT(filter.Pid(), 0);

@@ -35,14 +35,14 @@ std::string SampleJob() {
 class InspectProgram : public ::testing::Test {
  protected:
   RunResult Inspect(const std::string& job, std::vector<std::string> extra = {}) {
-    WriteFile(dir_.File("job.pjl"), job);
+    WriteFile(m_dir.File("job.pjl"), job);
     std::vector<std::string> argv{PWGINSPECT_PATH};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back(dir_.File("job.pjl"));
+    argv.push_back(m_dir.File("job.pjl"));
     return RunProgram(argv);
   }
 
-  TempDir dir_;
+  TempDir m_dir;
 };
 
 TEST_F(InspectProgram, ReportsHeaderPagesEndAndTotals) {
@@ -50,7 +50,7 @@ TEST_F(InspectProgram, ReportsHeaderPagesEndAndTotals) {
   ASSERT_EQ(result.Status(), 0) << result.sErr;
   EXPECT_EQ(result.sErr, "");
   std::string expected =
-      "Job: " + dir_.File("job.pjl") + ", " + std::to_string(SampleJob().size()) + " bytes\n" +
+      "Job: " + m_dir.File("job.pjl") + ", " + std::to_string(SampleJob().size()) + " bytes\n" +
       "PJL header: 7 lines after the UEL\n"
       "  <UEL>\n"
       "  @PJL \n"
@@ -98,8 +98,8 @@ TEST_F(InspectProgram, WithoutAUsableLogTheOrientationIsUnknown) {
 }
 
 TEST_F(InspectProgram, ReadsStandardInput) {
-  WriteFile(dir_.File("job.pjl"), SampleJob());
-  RunResult fromStdin = RunProgram({PWGINSPECT_PATH, "-"}, dir_.File("job.pjl"));
+  WriteFile(m_dir.File("job.pjl"), SampleJob());
+  RunResult fromStdin = RunProgram({PWGINSPECT_PATH, "-"}, m_dir.File("job.pjl"));
   ASSERT_EQ(fromStdin.Status(), 0) << fromStdin.sErr;
   RunResult fromFile = Inspect(SampleJob());
   EXPECT_EQ(fromStdin.sOut.substr(fromStdin.sOut.find('\n')),
@@ -111,7 +111,7 @@ TEST_F(InspectProgram, ACancelledJobIsReportedAsSuch) {
   std::string job = SampleHeader() + BuildPageHeader(3, 2, true) + kColourLines +
                     BuildPageHeader(4, 3, false) + kGreyLines.substr(0, 3) + CancelRun() +
                     BuildJobEnd("");
-  RunResult result = Inspect(job, {"--png", dir_.File("pages")});
+  RunResult result = Inspect(job, {"--png", m_dir.File("pages")});
   ASSERT_EQ(result.Status(), 0) << result.sErr;
   EXPECT_NE(result.sOut.find("Page 2: 4 x 3 px, sGray, cut short by the cancel after 0 of 3 lines"
                              " (3 bytes encoded)\n"),
@@ -211,7 +211,7 @@ TEST_F(InspectProgram, UsageAndUnreadableJobs) {
   EXPECT_EQ(RunProgram({PWGINSPECT_PATH}).Status(), 2);
   EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "--bogus", "x"}).Status(), 2);
   EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "a", "b"}).Status(), 2);
-  RunResult missing = RunProgram({PWGINSPECT_PATH, dir_.File("none.pjl")});
+  RunResult missing = RunProgram({PWGINSPECT_PATH, m_dir.File("none.pjl")});
   EXPECT_EQ(missing.Status(), 2);
   EXPECT_NE(missing.sErr.find("cannot open"), std::string::npos);
   RunResult empty = Inspect("");
@@ -233,39 +233,39 @@ TEST_F(InspectProgram, WritesEachPageAsAPng) {
   std::string job = SampleHeader() + BuildPageHeader(130, 5, true) +
                     EncodeLiteralLines(colour, 130, 5, 3) + BuildPageHeader(7, 4, false) +
                     EncodeLiteralLines(grey, 7, 4, 1) + BuildJobEnd("");
-  RunResult result = Inspect(job, {"--png", dir_.File("pages")});
+  RunResult result = Inspect(job, {"--png", m_dir.File("pages")});
   ASSERT_EQ(result.Status(), 0) << result.sErr;
-  EXPECT_NE(result.sOut.find("Image 1: " + dir_.File("pages/page-001.png") + "\n"),
+  EXPECT_NE(result.sOut.find("Image 1: " + m_dir.File("pages/page-001.png") + "\n"),
             std::string::npos);
-  EXPECT_NE(result.sOut.find("Image 2: " + dir_.File("pages/page-002.png") + "\n"),
+  EXPECT_NE(result.sOut.find("Image 2: " + m_dir.File("pages/page-002.png") + "\n"),
             std::string::npos);
   PngImage image;
-  ASSERT_TRUE(ReadPng(dir_.File("pages/page-001.png"), &image));
+  ASSERT_TRUE(ReadPng(m_dir.File("pages/page-001.png"), &image));
   EXPECT_EQ(image.nWidth, 130u);
   EXPECT_EQ(image.nHeight, 5u);
   EXPECT_EQ(image.nChannels, 3);
   EXPECT_EQ(image.pixels, colour);
-  ASSERT_TRUE(ReadPng(dir_.File("pages/page-002.png"), &image));
+  ASSERT_TRUE(ReadPng(m_dir.File("pages/page-002.png"), &image));
   EXPECT_EQ(image.nChannels, 1);
   EXPECT_EQ(image.pixels, grey);
 }
 
 TEST_F(InspectProgram, PngPagesMatchRepeatedLinesAndRuns) {
   // The hand-coded sample pages: repeat runs and repeated lines decoded by libcups.
-  RunResult result = Inspect(SampleJob(), {"--png", dir_.File("pages")});
+  RunResult result = Inspect(SampleJob(), {"--png", m_dir.File("pages")});
   ASSERT_EQ(result.Status(), 0) << result.sErr;
   PngImage image;
-  ASSERT_TRUE(ReadPng(dir_.File("pages/page-001.png"), &image));
+  ASSERT_TRUE(ReadPng(m_dir.File("pages/page-001.png"), &image));
   EXPECT_EQ(image.pixels,
             (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 4, 5, 6, 1, 2, 3, 1, 2, 3, 4, 5, 6}));
-  ASSERT_TRUE(ReadPng(dir_.File("pages/page-002.png"), &image));
+  ASSERT_TRUE(ReadPng(m_dir.File("pages/page-002.png"), &image));
   EXPECT_EQ(image.pixels, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x99, 0x99, 0x99, 0x99,
                                                 0x99, 0x99, 0x99, 0x99}));
 }
 
 TEST_F(InspectProgram, APngDirectoryThatIsAFileIsAnError) {
-  WriteFile(dir_.File("plain"), "x");
-  RunResult result = Inspect(SampleJob(), {"--png", dir_.File("plain")});
+  WriteFile(m_dir.File("plain"), "x");
+  RunResult result = Inspect(SampleJob(), {"--png", m_dir.File("plain")});
   EXPECT_EQ(result.Status(), 2);
   EXPECT_NE(result.sErr.find("cannot create the directory"), std::string::npos) << result.sErr;
 }

@@ -12,55 +12,55 @@ namespace {
 using ConstraintList = TableTest;
 
 TEST_F(ConstraintList, StartsWithTheTwoBuiltInTexts) {
-  EXPECT_STREQ(table_->ppszConstraints[0],
+  EXPECT_STREQ(m_pTable->ppszConstraints[0],
                "PaperType={A4_B,Letter_B,A6_B,Photo_B,IndexCard_B,PhotoL_B,Photo2L_B,Hagaki_B}"
                "*RResolution={300,600,750,1200,1200x2400}");
-  EXPECT_STREQ(table_->ppszConstraints[1],
+  EXPECT_STREQ(m_pTable->ppszConstraints[1],
                "PaperType={A4_B,Letter_B,A6_B,Photo_B,IndexCard_B,PhotoL_B,Photo2L_B,Hagaki_B}"
                "*Media={PlainPaper,InkjetPaper,GlossyPaper,SlowDryingPaper}");
-  for (int i = 2; i < kMaxConstraints; ++i) EXPECT_EQ(table_->ppszConstraints[i], nullptr);
+  for (int i = 2; i < kMaxConstraints; ++i) EXPECT_EQ(m_pTable->ppszConstraints[i], nullptr);
 }
 
 TEST_F(ConstraintList, AddsCutCopiesAndRefusesWhatDoesNotBelong) {
   std::string text = "Media={Glossy}*Quality={Fine}trailing";
-  AddConstraint(text.c_str(), table_);
+  AddConstraint(text.c_str(), m_pTable);
   text.assign(text.size(), 'x');  // the table keeps its own copy
-  ASSERT_EQ(table_->nConstraintCount, 3);
-  EXPECT_STREQ(table_->ppszConstraints[2], "Media={Glossy}*Quality={Fine}");
+  ASSERT_EQ(m_pTable->nConstraintCount, 3);
+  EXPECT_STREQ(m_pTable->ppszConstraints[2], "Media={Glossy}*Quality={Fine}");
 
-  AddConstraint("Media={Glossy}*Quality={Fine}", table_);     // already in use
-  AddConstraint("Media={Glossy}*Quality={Fine}xyz", table_);  // the same once cut
-  AddConstraint(table_->ppszConstraints[0], table_);          // a built-in one
-  AddConstraint("Media=Glossy", table_);                      // no '}'
-  AddConstraint("", table_);
-  AddConstraint(nullptr, table_);
-  AddConstraint(("A={" + std::string(1020, 'a') + "}x").c_str(), table_);  // 1025 characters
-  EXPECT_EQ(table_->nConstraintCount, 3);
+  AddConstraint("Media={Glossy}*Quality={Fine}", m_pTable);     // already in use
+  AddConstraint("Media={Glossy}*Quality={Fine}xyz", m_pTable);  // the same once cut
+  AddConstraint(m_pTable->ppszConstraints[0], m_pTable);        // a built-in one
+  AddConstraint("Media=Glossy", m_pTable);                      // no '}'
+  AddConstraint("", m_pTable);
+  AddConstraint(nullptr, m_pTable);
+  AddConstraint(("A={" + std::string(1020, 'a') + "}x").c_str(), m_pTable);  // 1025 characters
+  EXPECT_EQ(m_pTable->nConstraintCount, 3);
 
   std::string longest = "A={" + std::string(1020, 'a') + "}";  // 1024 characters
-  AddConstraint(longest.c_str(), table_);
-  ASSERT_EQ(table_->nConstraintCount, 4);
-  EXPECT_EQ(table_->ppszConstraints[3], longest);
+  AddConstraint(longest.c_str(), m_pTable);
+  ASSERT_EQ(m_pTable->nConstraintCount, 4);
+  EXPECT_EQ(m_pTable->ppszConstraints[3], longest);
 }
 
 TEST_F(ConstraintList, FullListRefusesWithoutWritingPastIt) {
   for (int i = 0; i < kMaxConstraints + 5; ++i) {
-    AddConstraint(("N={" + std::to_string(i) + "}").c_str(), table_);
+    AddConstraint(("N={" + std::to_string(i) + "}").c_str(), m_pTable);
   }
-  EXPECT_EQ(table_->nConstraintCount, kMaxConstraints);
-  EXPECT_STREQ(table_->ppszConstraints[kMaxConstraints - 1], "N={97}");
+  EXPECT_EQ(m_pTable->nConstraintCount, kMaxConstraints);
+  EXPECT_STREQ(m_pTable->ppszConstraints[kMaxConstraints - 1], "N={97}");
 
-  EXPECT_EQ(FreeConstraint(table_), 0);
-  EXPECT_EQ(table_->nConstraintCount, 2);
-  EXPECT_EQ(table_->ppszConstraints[2], nullptr);
-  EXPECT_EQ(table_->ppszConstraints[kMaxConstraints - 1], nullptr);
-  EXPECT_NE(table_->ppszConstraints[1], nullptr);  // built-in ones stay
+  EXPECT_EQ(FreeConstraint(m_pTable), 0);
+  EXPECT_EQ(m_pTable->nConstraintCount, 2);
+  EXPECT_EQ(m_pTable->ppszConstraints[2], nullptr);
+  EXPECT_EQ(m_pTable->ppszConstraints[kMaxConstraints - 1], nullptr);
+  EXPECT_NE(m_pTable->ppszConstraints[1], nullptr);  // built-in ones stay
   // Freed slots can be used again; freeing twice is harmless.
-  AddConstraint("N={0}", table_);
-  EXPECT_EQ(table_->nConstraintCount, 3);
-  EXPECT_EQ(FreeConstraint(table_), 0);
-  EXPECT_EQ(FreeConstraint(table_), 0);
-  EXPECT_EQ(table_->nConstraintCount, 2);
+  AddConstraint("N={0}", m_pTable);
+  EXPECT_EQ(m_pTable->nConstraintCount, 3);
+  EXPECT_EQ(FreeConstraint(m_pTable), 0);
+  EXPECT_EQ(FreeConstraint(m_pTable), 0);
+  EXPECT_EQ(m_pTable->nConstraintCount, 2);
 }
 
 struct MatchCase {

@@ -104,7 +104,7 @@ TEST_F(ParseKeyValue, CutsAValueLongerThanItsBuffer) {
 
 TEST_F(ParseKeyValue, SearchesOnlyTheTablesParameterCount) {
   char value[kLineSize];
-  table_->nParamCount = 4;
+  m_pTable->nParamCount = 4;
   EXPECT_EQ(ParseKeyValueLine("Copies=1", value), -1);
   EXPECT_EQ(ParseKeyValueLine("VXResolution=Fine", value), kParamResolution);
 }

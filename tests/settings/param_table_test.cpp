@@ -47,11 +47,11 @@ const ParamDefault kDefaults[kParamCount] = {
 };
 
 TEST_F(ParamTable, StartsWithTheDefaults) {
-  EXPECT_EQ(table_->nParamCount, kParamCount);
-  EXPECT_STREQ(table_->szModelName, "");
-  EXPECT_STREQ(table_->szPrinterName, "");
-  EXPECT_EQ(table_->nFixedConstraintCount, 2);
-  EXPECT_EQ(table_->nConstraintCount, 2);
+  EXPECT_EQ(m_pTable->nParamCount, kParamCount);
+  EXPECT_STREQ(m_pTable->szModelName, "");
+  EXPECT_STREQ(m_pTable->szPrinterName, "");
+  EXPECT_EQ(m_pTable->nFixedConstraintCount, 2);
+  EXPECT_EQ(m_pTable->nConstraintCount, 2);
   for (int i = 0; i < kParamCount; ++i) {
     const ParamDefault& d = kDefaults[i];
     const Param& p = param(i);
@@ -62,7 +62,7 @@ TEST_F(ParamTable, StartsWithTheDefaults) {
     } else {
       EXPECT_EQ(p.pszOption, nullptr);
     }
-    EXPECT_EQ(GetParamType(i, table_), d.type);
+    EXPECT_EQ(GetParamType(i, m_pTable), d.type);
     EXPECT_EQ(p.nItemCount, d.itemCount);
     EXPECT_EQ(p.nMin, 0);
     EXPECT_EQ(p.nMax, 0);
@@ -77,10 +77,10 @@ TEST_F(ParamTable, StartsWithTheDefaults) {
       EXPECT_EQ(p.nIndex, -1);
       EXPECT_EQ(p.nValue, std::stoi(d.defaultValue));
       EXPECT_EQ(p.ppszItemValue, nullptr);
-      EXPECT_EQ(GetCurrentItemValue(d.name, table_), nullptr);
+      EXPECT_EQ(GetCurrentItemValue(d.name, m_pTable), nullptr);
     } else {
       EXPECT_EQ(p.nValue, 0);
-      EXPECT_STREQ(GetCurrentItemValue(d.name, table_), d.defaultValue);
+      EXPECT_STREQ(GetCurrentItemValue(d.name, m_pTable), d.defaultValue);
     }
   }
 }
@@ -135,21 +135,21 @@ TEST_F(ParamTable, ItemsCarryLabelValueAndInnerValue) {
 }
 
 TEST_F(ParamTable, TypeCodesOfInvalidIndexes) {
-  for (int index : {-1, 22, 1000}) EXPECT_EQ(GetParamType(index, table_), 3) << index;
+  for (int index : {-1, 22, 1000}) EXPECT_EQ(GetParamType(index, m_pTable), 3) << index;
   // Indexes beyond the table's own count are invalid too.
-  table_->nParamCount = 5;
-  EXPECT_EQ(GetParamType(5, table_), 3);
-  EXPECT_EQ(GetParamType(4, table_), 1);
+  m_pTable->nParamCount = 5;
+  EXPECT_EQ(GetParamType(5, m_pTable), 3);
+  EXPECT_EQ(GetParamType(4, m_pTable), 1);
 }
 
 TEST_F(ParamTable, InnerValuesOfTheDefaults) {
-  EXPECT_EQ(GetPjpInnerValue(kParamResolution, table_), 1);
-  EXPECT_EQ(GetPjpInnerValue(kParamPageSize, table_), 8);
-  EXPECT_EQ(GetPjpInnerValue(kParamMonoColor, table_), 2);
-  EXPECT_EQ(GetPjpInnerValue(kParamColorMatching, table_), 3);
-  EXPECT_EQ(GetPjpInnerValue(kParamLanguage, table_), 1);
+  EXPECT_EQ(GetPjpInnerValue(kParamResolution, m_pTable), 1);
+  EXPECT_EQ(GetPjpInnerValue(kParamPageSize, m_pTable), 8);
+  EXPECT_EQ(GetPjpInnerValue(kParamMonoColor, m_pTable), 2);
+  EXPECT_EQ(GetPjpInnerValue(kParamColorMatching, m_pTable), 3);
+  EXPECT_EQ(GetPjpInnerValue(kParamLanguage, m_pTable), 1);
   param(kParamPageSize).nIndex = 38;
-  EXPECT_EQ(GetPjpInnerValue(kParamPageSize, table_), 306);
+  EXPECT_EQ(GetPjpInnerValue(kParamPageSize, m_pTable), 306);
 }
 
 TEST_F(ParamTable, SettingValueLookupsAreExact) {
@@ -171,12 +171,12 @@ TEST_F(ParamTable, SettingValueLookupsAreExact) {
 }
 
 TEST_F(ParamTable, PostcardAlwaysLandsOnItem25) {
-  ASSERT_EQ(SetListParam(kParamPageSize, "Postcard", table_, 0), 0);
+  ASSERT_EQ(SetListParam(kParamPageSize, "Postcard", m_pTable, 0), 0);
   EXPECT_EQ(param(kParamPageSize).nIndex, 25);
   EXPECT_STREQ(param(kParamPageSize).ppszItemLabel[25], "Postcard 1");
   param(kParamPageSize).nIndex = 34;
   EXPECT_STREQ(GetSettingValue("PageSize"), "Postcard");
-  EXPECT_EQ(SetListParam(kParamPageSize, GetSettingValue("PageSize"), table_, 0), 0);
+  EXPECT_EQ(SetListParam(kParamPageSize, GetSettingValue("PageSize"), m_pTable, 0), 0);
   EXPECT_EQ(param(kParamPageSize).nIndex, 25);
 }
 
@@ -189,9 +189,9 @@ TEST_F(ParamTable, FindParamByOption) {
     EXPECT_EQ(FindParamByOption(option), expected) << option;
   }
   EXPECT_EQ(FindParamByOption(nullptr), -1);  // no switch never finds Language
-  table_->nParamCount = 4;
+  m_pTable->nParamCount = 4;
   EXPECT_EQ(FindParamByOption("-copies"), -1);
-  table_->nParamCount = 0;
+  m_pTable->nParamCount = 0;
   EXPECT_EQ(FindParamByOption("-md"), -1);
 }
 
@@ -202,58 +202,58 @@ TEST_F(ParamTable, ParamItemValueKeepsOneByteSpare) {
   copies.nValue = 5;
   char buf[16];
   std::memset(buf, 'z', sizeof buf);
-  EXPECT_EQ(GetParamItemValue(kParamCopies, table_, buf, 3), 0);
+  EXPECT_EQ(GetParamItemValue(kParamCopies, m_pTable, buf, 3), 0);
   EXPECT_STREQ(buf, "5");
   std::memset(buf, 'z', sizeof buf);
-  EXPECT_EQ(GetParamItemValue(kParamCopies, table_, buf, 2), -1);
+  EXPECT_EQ(GetParamItemValue(kParamCopies, m_pTable, buf, 2), -1);
   EXPECT_EQ(buf[0], 'z');  // nothing written on refusal
 
   copies.nMin = -50;
   copies.nValue = -12;
-  EXPECT_EQ(GetParamItemValue(kParamCopies, table_, buf, 4), -1);  // "-12" needs 5 bytes
-  EXPECT_EQ(GetParamItemValue(kParamCopies, table_, buf, 5), 0);
+  EXPECT_EQ(GetParamItemValue(kParamCopies, m_pTable, buf, 4), -1);  // "-12" needs 5 bytes
+  EXPECT_EQ(GetParamItemValue(kParamCopies, m_pTable, buf, 5), 0);
   EXPECT_STREQ(buf, "-12");
 
   // Numbers outside their range, or a reversed range, give no text.
   copies.nValue = 100;
-  EXPECT_EQ(GetParamItemValue(kParamCopies, table_, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(kParamCopies, m_pTable, buf, 16), -1);
   copies.nMin = 10;
   copies.nMax = 5;
   copies.nValue = 7;
-  EXPECT_EQ(GetParamItemValue(kParamCopies, table_, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(kParamCopies, m_pTable, buf, 16), -1);
 
   // Lists: the value, not the label, under the same rule ("DuplexTumble" is 12 characters).
   param(kParamDuplex).nIndex = 1;
-  EXPECT_EQ(GetParamItemValue(kParamDuplex, table_, buf, 13), -1);
-  EXPECT_EQ(GetParamItemValue(kParamDuplex, table_, buf, 14), 0);
+  EXPECT_EQ(GetParamItemValue(kParamDuplex, m_pTable, buf, 13), -1);
+  EXPECT_EQ(GetParamItemValue(kParamDuplex, m_pTable, buf, 14), 0);
   EXPECT_STREQ(buf, "DuplexTumble");
-  EXPECT_EQ(GetParamItemValue(kParamLanguage, table_, buf, 16), 0);
+  EXPECT_EQ(GetParamItemValue(kParamLanguage, m_pTable, buf, 16), 0);
   EXPECT_STREQ(buf, "us");
   param(kParamDuplex).nIndex = -1;
-  EXPECT_EQ(GetParamItemValue(kParamDuplex, table_, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(kParamDuplex, m_pTable, buf, 16), -1);
   param(kParamDuplex).nIndex = 3;  // past the last item
-  EXPECT_EQ(GetParamItemValue(kParamDuplex, table_, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(kParamDuplex, m_pTable, buf, 16), -1);
 
   // Type 3: VXSkipBlank and invalid indexes never give a text; nor does a negative size.
-  EXPECT_EQ(GetParamItemValue(kParamSkipBlank, table_, buf, 16), -1);
-  EXPECT_EQ(GetParamItemValue(22, table_, buf, 16), -1);
-  EXPECT_EQ(GetParamItemValue(-1, table_, buf, 16), -1);
-  EXPECT_EQ(GetParamItemValue(kParamMediaType, table_, buf, -8), -1);
+  EXPECT_EQ(GetParamItemValue(kParamSkipBlank, m_pTable, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(22, m_pTable, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(-1, m_pTable, buf, 16), -1);
+  EXPECT_EQ(GetParamItemValue(kParamMediaType, m_pTable, buf, -8), -1);
 }
 
 TEST_F(ParamTable, ResetRestoresDefaultsAndFreesAddedConstraints) {
-  std::strcpy(table_->szPrinterName, "Office");
+  std::strcpy(m_pTable->szPrinterName, "Office");
   param(kParamCopies).nValue = 9;
   param(kParamMediaType).anEnabled[3] = 1;
   param(kParamPageSize).nIndex = 5;
-  AddConstraint("A={x}", table_);
-  ResetRcInfo(table_);
-  EXPECT_STREQ(table_->szPrinterName, "");
+  AddConstraint("A={x}", m_pTable);
+  ResetRcInfo(m_pTable);
+  EXPECT_STREQ(m_pTable->szPrinterName, "");
   EXPECT_EQ(param(kParamCopies).nValue, 1);
   EXPECT_EQ(param(kParamMediaType).anEnabled[3], 0);
   EXPECT_EQ(param(kParamPageSize).nIndex, 0);
-  EXPECT_EQ(table_->nConstraintCount, 2);
-  EXPECT_EQ(table_->ppszConstraints[2], nullptr);
+  EXPECT_EQ(m_pTable->nConstraintCount, 2);
+  EXPECT_EQ(m_pTable->ppszConstraints[2], nullptr);
 }
 
 // The assertions name their condition, so the abort message says what was violated.
@@ -262,12 +262,12 @@ using ParamTableDeathTest = TableTest;
 TEST_F(ParamTableDeathTest, AssertionsNameTheirCondition) {
   char buf[8];
   EXPECT_DEATH(GetParamType(0, nullptr), "pRcInfo");
-  EXPECT_DEATH(GetPjpInnerValue(kParamCopies, table_), "pParam->nIndex >= 0");
+  EXPECT_DEATH(GetPjpInnerValue(kParamCopies, m_pTable), "pParam->nIndex >= 0");
   param(kParamPageSize).nIndex = -1;
-  EXPECT_DEATH(GetPjpInnerValue(kParamPageSize, table_), "pParam->nIndex >= 0");
+  EXPECT_DEATH(GetPjpInnerValue(kParamPageSize, m_pTable), "pParam->nIndex >= 0");
   EXPECT_DEATH(GetParamItemValue(0, nullptr, buf, 8), "pRcInfo");
-  EXPECT_DEATH(GetParamItemValue(0, table_, nullptr, 8), "pszBuf");
-  EXPECT_DEATH(GetParamItemValue(0, table_, buf, 0), "nSize");
+  EXPECT_DEATH(GetParamItemValue(0, m_pTable, nullptr, 8), "pszBuf");
+  EXPECT_DEATH(GetParamItemValue(0, m_pTable, buf, 0), "nSize");
   EXPECT_DEATH(FreeConstraint(nullptr), "pRcInfo");
 }
 

@@ -14,20 +14,20 @@ namespace {
 
 class RcReader : public TableTest {
  protected:
-  // Reads contents as a settings file; the error output is kept in err_.
+  // Reads contents as a settings file; the error output is kept in m_strErr.
   int Read(const std::string& contents) {
-    std::string path = dir_.File("vxTESTrc");
+    std::string path = m_dir.File("vxTESTrc");
     pwgtest::WriteFile(path, contents);
     testing::internal::CaptureStderr();
-    int result = ReadRcFile(path.c_str(), table_);
-    err_ = testing::internal::GetCapturedStderr();
+    int result = ReadRcFile(path.c_str(), m_pTable);
+    m_strErr = testing::internal::GetCapturedStderr();
     return result;
   }
 
   const char* Current(int index) { return param(index).ppszItemValue[param(index).nIndex]; }
 
-  pwgtest::TempDir dir_;
-  std::string err_;
+  pwgtest::TempDir m_dir;
+  std::string m_strErr;
 };
 
 constexpr const char kInvalidName[] = "Error: invalid printer name at rc-file !!\n";
@@ -67,11 +67,11 @@ const LineCase kLineCases[] = {
 TEST_F(RcReader, AppliesOneSettingLine) {
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.line);
-    ResetRcInfo(table_);
+    ResetRcInfo(m_pTable);
     param(kParamCopies).nMin = 1;
     param(kParamCopies).nMax = 99;
     ASSERT_EQ(Read(std::string("[VX100]\n") + c.line + "\n"), 0);
-    EXPECT_EQ(err_, "");
+    EXPECT_EQ(m_strErr, "");
     if (IsNumericParam(c.param)) {
       EXPECT_EQ(std::to_string(param(c.param).nValue), c.expected);
     } else {
@@ -98,7 +98,7 @@ TEST_F(RcReader, ReadsAWholeFileAndLaterLinesWin) {
                  "PageSize=A5\n"
                  "Copies=4\n"),
             0);
-  EXPECT_STREQ(table_->szPrinterName, "OfficeVX");
+  EXPECT_STREQ(m_pTable->szPrinterName, "OfficeVX");
   EXPECT_STREQ(Current(kParamMediaType), "Thick");
   EXPECT_STREQ(Current(kParamPageSize), "A5");
   EXPECT_EQ(param(kParamCopies).nValue, 4);
@@ -108,11 +108,11 @@ TEST_F(RcReader, ReadsAWholeFileAndLaterLinesWin) {
 }
 
 TEST_F(RcReader, OnlyCommentsChangeNothing) {
-  std::strcpy(table_->szPrinterName, "Before");
+  std::strcpy(m_pTable->szPrinterName, "Before");
   ASSERT_EQ(Read("# one\n\n   \n#[VX]\n"), 0);
-  EXPECT_STREQ(table_->szPrinterName, "Before");
+  EXPECT_STREQ(m_pTable->szPrinterName, "Before");
   EXPECT_EQ(Read(""), 0);
-  EXPECT_STREQ(table_->szPrinterName, "Before");
+  EXPECT_STREQ(m_pTable->szPrinterName, "Before");
 }
 
 TEST_F(RcReader, HeaderNames) {
@@ -138,24 +138,24 @@ TEST_F(RcReader, HeaderNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
-    ResetRcInfo(table_);
+    ResetRcInfo(m_pTable);
     EXPECT_EQ(Read(c.header + "\nCopies=7\n"), c.result);
     if (c.result == 0) {
-      EXPECT_EQ(table_->szPrinterName, c.name);
+      EXPECT_EQ(m_pTable->szPrinterName, c.name);
       EXPECT_EQ(param(kParamCopies).nValue, 7);
-      EXPECT_EQ(err_, "");
+      EXPECT_EQ(m_strErr, "");
     } else {
-      EXPECT_STREQ(table_->szPrinterName, "");
+      EXPECT_STREQ(m_pTable->szPrinterName, "");
       EXPECT_EQ(param(kParamCopies).nValue, 1);
-      EXPECT_EQ(err_, kInvalidName);
+      EXPECT_EQ(m_strErr, kInvalidName);
     }
   }
 }
 
 TEST_F(RcReader, SecondHeaderStopsButKeepsWhatCameBefore) {
   EXPECT_EQ(Read("[a]\nCopies=3\nPageSize=A4\n[b]\nCopies=9\nMediaType=Thin\n"), 5);
-  EXPECT_EQ(err_, kInvalidName);
-  EXPECT_STREQ(table_->szPrinterName, "a");
+  EXPECT_EQ(m_strErr, kInvalidName);
+  EXPECT_STREQ(m_pTable->szPrinterName, "a");
   EXPECT_EQ(param(kParamCopies).nValue, 3);
   EXPECT_STREQ(Current(kParamPageSize), "A4");
   EXPECT_STREQ(Current(kParamMediaType), "Plain");
@@ -163,22 +163,22 @@ TEST_F(RcReader, SecondHeaderStopsButKeepsWhatCameBefore) {
 
 TEST_F(RcReader, SettingBeforeTheHeaderIsAWrongFile) {
   EXPECT_EQ(Read("# comment\nCopies=3\n[VX100]\n"), 5);
-  EXPECT_EQ(err_, kInvalidName);
+  EXPECT_EQ(m_strErr, kInvalidName);
   EXPECT_EQ(param(kParamCopies).nValue, 1);
-  EXPECT_STREQ(table_->szPrinterName, "");
+  EXPECT_STREQ(m_pTable->szPrinterName, "");
   // Any significant line counts, even one the reader would otherwise ignore.
   EXPECT_EQ(Read("Copies 3\n[VX100]\n"), 5);
 }
 
 TEST_F(RcReader, CarriageReturnsSpoilListValuesOnly) {
   ASSERT_EQ(Read("[VX100]\r\nCopies=7\r\nPageSize=A4\r\nBrightness=-5\r\n"), 0);
-  EXPECT_STREQ(table_->szPrinterName, "VX100");
+  EXPECT_STREQ(m_pTable->szPrinterName, "VX100");
   EXPECT_EQ(param(kParamCopies).nValue, 7);
   EXPECT_EQ(param(kParamBrightness).nValue, -5);
   EXPECT_STREQ(Current(kParamPageSize), "A3");
   // Without the closing bracket the carriage return is part of the name.
   ASSERT_EQ(Read("[VX100\r\n"), 0);
-  EXPECT_STREQ(table_->szPrinterName, "VX100\r");
+  EXPECT_STREQ(m_pTable->szPrinterName, "VX100\r");
 }
 
 TEST_F(RcReader, LongLineIsReadInPieces) {
@@ -191,7 +191,7 @@ TEST_F(RcReader, LongLineIsReadInPieces) {
 
   // A setting longer than a buffer: its first 1023 characters, then the rest
   // as a line of its own (ignored here: it names no parameter).
-  ResetRcInfo(table_);
+  ResetRcInfo(m_pTable);
   std::string value(1020, '9');
   ASSERT_EQ(Read("[VX100]\nCopies=" + value + "\nPageSize=Letter\n"), 0);
   EXPECT_EQ(param(kParamCopies).nValue, static_cast<int16_t>(INT32_MAX & 0xFFFF));
@@ -199,15 +199,15 @@ TEST_F(RcReader, LongLineIsReadInPieces) {
 }
 
 TEST_F(RcReader, MissingFileReportsItsPath) {
-  std::string path = (dir_.Path() / "absent").string();
+  std::string path = (m_dir.Path() / "absent").string();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadRcFile(path.c_str(), table_), 1);
+  EXPECT_EQ(ReadRcFile(path.c_str(), m_pTable), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " :cannot open file !!\n");
   EXPECT_STREQ(Current(kParamPageSize), "A3");
   // A directory opens but cannot be read: the same failure, not an empty file.
-  std::string dirPath = dir_.Path().string();
+  std::string dirPath = m_dir.Path().string();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadRcFile(dirPath.c_str(), table_), 1);
+  EXPECT_EQ(ReadRcFile(dirPath.c_str(), m_pTable), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Error: " + dirPath + " :cannot open file !!\n");
 }

@@ -51,14 +51,14 @@ using SampleModel = TableTest;
 
 TEST_F(SampleModel, SettingsFileIsTheToolsOutputForA4) {
   std::string path = kModelDir + "/vxVX100rc";
-  ASSERT_EQ(ReadRcFile(path.c_str(), table_), 0);
-  EXPECT_STREQ(table_->szPrinterName, "VX100");
+  ASSERT_EQ(ReadRcFile(path.c_str(), m_pTable), 0);
+  EXPECT_STREQ(m_pTable->szPrinterName, "VX100");
   EXPECT_STREQ(GetSettingValue("PageSize"), "A4");
 
   // 23 lines: the section, then every parameter in table order with the
   // defaults (PageSize aside), exactly as the settings tool writes them.
   std::vector<std::string> expected = {"[VX100]"};
-  ResetRcInfo(table_);
+  ResetRcInfo(m_pTable);
   for (int i = 0; i < kParamCount; ++i) {
     const Param& p = param(i);
     std::string value = IsNumericParam(i)     ? std::to_string(p.nValue)
@@ -86,7 +86,7 @@ TEST_F(SampleModel, FunctionListEnablesEveryItemAndGivesRanges) {
   for (int i = 0; i < kParamCount; ++i) {
     const Param& p = param(i);
     SCOPED_TRACE(p.pszName);
-    int type = GetParamType(i, table_);
+    int type = GetParamType(i, m_pTable);
     if (type == kTypeNumeric) {
       std::string range = i == kParamCopies ? "{\"1~999\"}" : "{\"-50~50\"}";
       EXPECT_EQ(lines[p.pszName], range);

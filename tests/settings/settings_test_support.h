@@ -9,10 +9,10 @@
 // Every case starts from (and leaves) the program's table at its defaults.
 class TableTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetRcInfo(table_); }
-  void TearDown() override { ResetRcInfo(table_); }
+  void SetUp() override { ResetRcInfo(m_pTable); }
+  void TearDown() override { ResetRcInfo(m_pTable); }
 
-  Param& param(int index) { return table_->pParams[index]; }
+  Param& param(int index) { return m_pTable->pParams[index]; }
 
-  RcInfo* table_ = GetProgramRcInfo();
+  RcInfo* m_pTable = GetProgramRcInfo();
 };

@@ -38,53 +38,53 @@ using ListSetters = TableTest;
 TEST_F(ListSetters, CheckedSelectionNeedsAnEnabledItem) {
   Param& media = param(kParamMediaType);
   // Plain (item 0) is not enabled: refused, and the parameter loses its selection.
-  EXPECT_EQ(SelectListItem(kParamMediaType, "Plain", table_), -2);
+  EXPECT_EQ(SelectListItem(kParamMediaType, "Plain", m_pTable), -2);
   EXPECT_EQ(media.nIndex, -1);
   // Not an item value at all (case differs): the selection stays as it was.
   media.nIndex = 3;
-  EXPECT_EQ(SelectListItem(kParamMediaType, "plain", table_), -1);
-  EXPECT_EQ(SelectListItem(kParamMediaType, "Plain Paper", table_), -1);  // a label
-  EXPECT_EQ(SelectListItem(kParamMediaType, "", table_), -1);
-  EXPECT_EQ(SelectListItem(kParamMediaType, nullptr, table_), -1);
+  EXPECT_EQ(SelectListItem(kParamMediaType, "plain", m_pTable), -1);
+  EXPECT_EQ(SelectListItem(kParamMediaType, "Plain Paper", m_pTable), -1);  // a label
+  EXPECT_EQ(SelectListItem(kParamMediaType, "", m_pTable), -1);
+  EXPECT_EQ(SelectListItem(kParamMediaType, nullptr, m_pTable), -1);
   EXPECT_EQ(media.nIndex, 3);
 
   media.anEnabled[11] = 1;
-  EXPECT_EQ(SelectListItem(kParamMediaType, "Glossy", table_), 0);
+  EXPECT_EQ(SelectListItem(kParamMediaType, "Glossy", m_pTable), 0);
   EXPECT_EQ(media.nIndex, 11);
   // Only exactly 1 counts as enabled.
   media.anEnabled[12] = 2;
-  EXPECT_EQ(SelectListItem(kParamMediaType, "Inkjet", table_), -2);
+  EXPECT_EQ(SelectListItem(kParamMediaType, "Inkjet", m_pTable), -2);
   EXPECT_EQ(media.nIndex, -1);
   // VXSkipBlank's items are enabled from the start.
-  EXPECT_EQ(SelectListItem(kParamSkipBlank, "ON", table_), 0);
+  EXPECT_EQ(SelectListItem(kParamSkipBlank, "ON", m_pTable), 0);
   EXPECT_EQ(param(kParamSkipBlank).nIndex, 1);
 }
 
 TEST_F(ListSetters, CheckFlagSwitchesTheEnabledTest) {
   Param& media = param(kParamMediaType);
-  EXPECT_EQ(SetListParam(kParamMediaType, "Thick", table_, 0), 0);
+  EXPECT_EQ(SetListParam(kParamMediaType, "Thick", m_pTable, 0), 0);
   EXPECT_EQ(media.nIndex, 2);
-  EXPECT_EQ(SetListParam(kParamMediaType, "Thin", table_, 1), -2);
+  EXPECT_EQ(SetListParam(kParamMediaType, "Thin", m_pTable, 1), -2);
   EXPECT_EQ(media.nIndex, -1);
   media.anEnabled[1] = 1;
-  EXPECT_EQ(SetListParam(kParamMediaType, "Thin", table_, 7), 0);  // any non-zero is on
+  EXPECT_EQ(SetListParam(kParamMediaType, "Thin", m_pTable, 7), 0);  // any non-zero is on
   EXPECT_EQ(media.nIndex, 1);
 }
 
 TEST_F(ListSetters, OnlyTheFirstItemOfASharedValueCounts) {
   Param& size = param(kParamPageSize);
   size.anEnabled[34] = 1;  // Hagaki enabled, Postcard 1 not
-  EXPECT_EQ(SelectListItem(kParamPageSize, "Postcard", table_), -2);
+  EXPECT_EQ(SelectListItem(kParamPageSize, "Postcard", m_pTable), -2);
   EXPECT_EQ(size.nIndex, -1);
   size.anEnabled[25] = 1;
-  EXPECT_EQ(SelectListItem(kParamPageSize, "Postcard", table_), 0);
+  EXPECT_EQ(SelectListItem(kParamPageSize, "Postcard", m_pTable), 0);
   EXPECT_EQ(size.nIndex, 25);
-  EXPECT_EQ(SelectListItem(kParamPageSize, "IndianLegal", table_), -2);  // last item
+  EXPECT_EQ(SelectListItem(kParamPageSize, "IndianLegal", m_pTable), -2);  // last item
 }
 
 TEST_F(ListSetters, NumericParameterHasNoItems) {
   for (int check : {0, 1}) {
-    EXPECT_EQ(SetListParam(kParamCopies, "1", table_, check), -1);
+    EXPECT_EQ(SetListParam(kParamCopies, "1", m_pTable, check), -1);
     EXPECT_EQ(param(kParamCopies).nIndex, -1);
     EXPECT_EQ(param(kParamCopies).nValue, 1);
   }
@@ -140,9 +140,9 @@ TEST_F(NumericSetter, RangeCheckAndSixteenBitStore) {
   for (const NumericCase& c : kNumericCases) {
     SCOPED_TRACE(testing::Message()
                  << '"' << c.text << "\" check " << c.check << " range " << c.min << ".." << c.max);
-    ResetRcInfo(table_);
+    ResetRcInfo(m_pTable);
     SetRange(c.min, c.max);
-    EXPECT_EQ(SetNumericalParam(kParamCopies, c.text, table_, c.check), c.result);
+    EXPECT_EQ(SetNumericalParam(kParamCopies, c.text, m_pTable, c.check), c.result);
     EXPECT_EQ(param(kParamCopies).nValue, c.stored);
     EXPECT_EQ(param(kParamCopies).nIndex, -1);
     EXPECT_EQ(param(kParamCopies).nMin, c.min);
@@ -153,7 +153,7 @@ TEST_F(NumericSetter, RangeCheckAndSixteenBitStore) {
 TEST_F(NumericSetter, TouchesOnlyItsOwnParameter) {
   param(kParamBrightness).nMin = -50;
   param(kParamBrightness).nMax = 50;
-  EXPECT_EQ(SetNumericalParam(kParamBrightness, "-20", table_, 1), 0);
+  EXPECT_EQ(SetNumericalParam(kParamBrightness, "-20", m_pTable, 1), 0);
   EXPECT_EQ(param(kParamBrightness).nValue, -20);
   EXPECT_EQ(param(kParamContrast).nValue, 0);
   EXPECT_EQ(param(kParamCopies).nValue, 1);

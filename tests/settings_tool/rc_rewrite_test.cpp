@@ -44,17 +44,17 @@ ino_t InodeOf(const std::string& strPath) {
 class RewriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    strInf_ = sandbox_.AddSampleModel();
-    strRc_ = strInf_ + "/vxVX100rc";
-    sandbox_.Link("VX100", PARAMSET_TEST_PROGRAM);
+    m_strInf = m_sandbox.AddSampleModel();
+    m_strRc = m_strInf + "/vxVX100rc";
+    m_sandbox.Link("VX100", PARAMSET_TEST_PROGRAM);
   }
-  ToolSandbox sandbox_;
-  std::string strInf_;
-  std::string strRc_;
+  ToolSandbox m_sandbox;
+  std::string m_strInf;
+  std::string m_strRc;
 };
 
 TEST_F(RewriteTest, WritesExactly23LinesKeepingSectionNameAndLanguage) {
-  WriteFile(strRc_,
+  WriteFile(m_strRc,
             "# settings of the office printer\n"
             "[ Office VX ]\n"
             "\n"
@@ -64,10 +64,10 @@ TEST_F(RewriteTest, WritesExactly23LinesKeepingSectionNameAndLanguage) {
             "Copies=7\n"
             "#Copies=9\n"
             "PageSize=A4\n");
-  const RunResult stRun = sandbox_.Run("VX100", {"-md", "Plain", "-brit", "-20"});
+  const RunResult stRun = m_sandbox.Run("VX100", {"-md", "Plain", "-brit", "-20"});
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
-  EXPECT_EQ(ReadFile(strRc_),
+  EXPECT_EQ(ReadFile(m_strRc),
             "[OfficeVX]\n"
             "MediaType=Plain\n"
             "PageSize=A4\n"
@@ -91,75 +91,75 @@ TEST_F(RewriteTest, WritesExactly23LinesKeepingSectionNameAndLanguage) {
             "VXDuplex=None\n"
             "VXSkipBlank=OFF\n"
             "Language=canada\n");
-  EXPECT_EQ(ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
 TEST_F(RewriteTest, RcFileAloneRewritesTheNamedFileOnly) {
-  const std::string strOther = sandbox_.Dir() + "/elsewhere";
+  const std::string strOther = m_sandbox.Dir() + "/elsewhere";
   fs::create_directory(strOther);
   WriteFile(strOther + "/first.rc", "[First]\nCopies=3\n");
   WriteFile(strOther + "/second.rc", "[Second]\n# kept apart\nCopies = 4\n");
 
   const RunResult stRun =
-      sandbox_.Run("VX100", {"-rcfile", "elsewhere/first.rc", "-rcfile", "elsewhere/second.rc"});
+      m_sandbox.Run("VX100", {"-rcfile", "elsewhere/first.rc", "-rcfile", "elsewhere/second.rc"});
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(ReadFile(strOther + "/second.rc"), DefaultRc("Second", "A3", 4));
   EXPECT_EQ(ReadFile(strOther + "/first.rc"), "[First]\nCopies=3\n");
-  EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(ListDir(strOther), (std::vector<std::string>{"first.rc", "second.rc"}));
 }
 
 TEST_F(RewriteTest, StaleBackupIsReplacedAndRemoved) {
-  WriteFile(strRc_ + ".old", "[Stale]\n");
-  const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"});
+  WriteFile(m_strRc + ".old", "[Stale]\n");
+  const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"});
   EXPECT_EQ(stRun.Status(), 0);
-  EXPECT_EQ(ReadFile(strRc_), DefaultRc("VX100", "A4", 2));
-  EXPECT_EQ(ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ReadFile(m_strRc), DefaultRc("VX100", "A4", 2));
+  EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
 // The backup cannot be made: the previous file stays, byte for byte and as
 // the same file, and nothing else is left behind.
 TEST_F(RewriteTest, BackupNameTakenByADirectoryFails) {
-  fs::create_directory(strRc_ + ".old");
-  WriteFile(strRc_ + ".old/keep", "x");
-  const ino_t nInode = InodeOf(strRc_);
+  fs::create_directory(m_strRc + ".old");
+  WriteFile(m_strRc + ".old/keep", "x");
+  const ino_t nInode = InodeOf(m_strRc);
 
-  const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"});
+  const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"});
   EXPECT_EQ(stRun.Status(), 1);
   EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
-  EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
-  EXPECT_EQ(InodeOf(strRc_), nInode);
-  EXPECT_EQ(ListDir(strInf_),
+  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(InodeOf(m_strRc), nInode);
+  EXPECT_EQ(ListDir(m_strInf),
             (std::vector<std::string>{"vxVX100func", "vxVX100rc", "vxVX100rc.old"}));
-  EXPECT_EQ(ReadFile(strRc_ + ".old/keep"), "x");
+  EXPECT_EQ(ReadFile(m_strRc + ".old/keep"), "x");
 }
 
 TEST_F(RewriteTest, DirectoryWithoutWriteAccessFails) {
   // Run as "nobody" when the tests run as root, whom permissions do not stop.
-  fs::permissions(strInf_, fs::perms(0555));
+  fs::permissions(m_strInf, fs::perms(0555));
   RunOptions stOptions;
   stOptions.bUnprivileged = true;
 
-  const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"}, stOptions);
+  const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"}, stOptions);
   EXPECT_EQ(stRun.Status(), 1);
   EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
-  EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
-  EXPECT_EQ(ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
 TEST_F(RewriteTest, WriteErrorKeepsThePreviousFile) {
   // A file size limit below the new file's size makes its writes fail.
-  const ino_t nInode = InodeOf(strRc_);
+  const ino_t nInode = InodeOf(m_strRc);
   RunOptions stOptions;
   stOptions.nFileSizeLimit = 100;
 
-  const RunResult stRun = sandbox_.Run("VX100", {"-copies", "2"}, stOptions);
+  const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"}, stOptions);
   EXPECT_EQ(stRun.Status(), 1);
   EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc :cannot open file !!\n");
-  EXPECT_EQ(ReadFile(strRc_), SampleFile("vxVX100rc"));
-  EXPECT_EQ(InodeOf(strRc_), nInode);
-  EXPECT_EQ(ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(InodeOf(m_strRc), nInode);
+  EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
 struct ModeCase {
@@ -174,14 +174,14 @@ void PrintTo(const ModeCase& stCase, std::ostream* pOut) {
 class ModeTest : public RewriteTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeTest, WrittenFileIsReadableByAllWritableByOwner) {
-  ::chmod(strRc_.c_str(), GetParam().nPreviousMode);
+  ::chmod(m_strRc.c_str(), GetParam().nPreviousMode);
   RunOptions stOptions;
   stOptions.nUmask = GetParam().nUmask;
 
-  const RunResult stRun = sandbox_.Run("VX100", {"-sb", "ON"}, stOptions);
+  const RunResult stRun = m_sandbox.Run("VX100", {"-sb", "ON"}, stOptions);
   EXPECT_EQ(stRun.Status(), 0);
-  EXPECT_EQ(ModeOf(strRc_), 0644u);
-  EXPECT_EQ(ListDir(strInf_), kModelFiles);
+  EXPECT_EQ(ModeOf(m_strRc), 0644u);
+  EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Umask, ModeTest,

@@ -46,8 +46,8 @@ std::string SampleFile(const std::string& strName) {
 
 // Readable for a run as "nobody".
 ToolSandbox::ToolSandbox()
-    : root_(0755), strWork_(root_.File("work")), strPrograms_(root_.File("programs")) {
-  for (const std::string& strDir : {strWork_, strPrograms_}) {
+    : m_root(0755), m_strWork(m_root.File("work")), m_strPrograms(m_root.File("programs")) {
+  for (const std::string& strDir : {m_strWork, m_strPrograms}) {
     fs::create_directory(strDir);
     fs::permissions(strDir, kSharedDir);
   }
@@ -55,7 +55,7 @@ ToolSandbox::ToolSandbox()
 
 std::string ToolSandbox::AddModel(const std::string& strModel, const char* pszFuncList,
                                   const char* pszRcFile) {
-  const std::string strModelDir = strWork_ + "/" + strModel;
+  const std::string strModelDir = m_strWork + "/" + strModel;
   const std::string strInf = strModelDir + "/inf";
   for (const std::string& strDir : {strModelDir, strInf}) {
     fs::create_directory(strDir);
@@ -73,14 +73,14 @@ std::string ToolSandbox::AddSampleModel(const std::string& strModel) {
 // The build tree may be closed to other users: a run as "nobody" needs a
 // copy of the program that it can reach.
 void ToolSandbox::Link(const std::string& strModel, const std::string& strProgram) {
-  const std::string strCopy = strPrograms_ + "/" + fs::path(strProgram).filename().string();
+  const std::string strCopy = m_strPrograms + "/" + fs::path(strProgram).filename().string();
   if (!fs::exists(strCopy)) pwgtest::CopyForAllUsers(strProgram, strCopy);
-  fs::create_symlink(strCopy, strWork_ + "/paramset_" + strModel);
+  fs::create_symlink(strCopy, m_strWork + "/paramset_" + strModel);
 }
 
 RunResult ToolSandbox::Run(const std::string& strModel, const std::vector<std::string>& vArgs,
                            const RunOptions& stOptions) const {
   std::vector<std::string> vArgv{"./paramset_" + strModel};
   vArgv.insert(vArgv.end(), vArgs.begin(), vArgs.end());
-  return RunProgram(strWork_ + "/paramset_" + strModel, vArgv, strWork_, stOptions);
+  return RunProgram(m_strWork + "/paramset_" + strModel, vArgv, m_strWork, stOptions);
 }

@@ -42,7 +42,7 @@ class ToolSandbox {
 
   // The directory the program runs in; the test program's base directory
   // "./" is this directory.
-  const std::string& Dir() const { return strWork_; }
+  const std::string& Dir() const { return m_strWork; }
 
   // Creates "<model>/inf/" with the given function list and settings file
   // (nullptr text = file not created); returns the "inf" directory.
@@ -58,7 +58,7 @@ class ToolSandbox {
                 const RunOptions& stOptions = {}) const;
 
  private:
-  pwgtest::TempDir root_;
-  std::string strWork_;
-  std::string strPrograms_;  // the copies of the programs under test
+  pwgtest::TempDir m_root;
+  std::string m_strWork;
+  std::string m_strPrograms;  // the copies of the programs under test
 };

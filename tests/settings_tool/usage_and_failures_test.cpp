@@ -151,13 +151,13 @@ std::string ExpectedListing(const std::string& strModel, const std::string& strP
 
 class UsageTest : public ::testing::Test {
  protected:
-  void SetUp() override { sandbox_.Link("VX100", PARAMSET_TEST_PROGRAM); }
-  ToolSandbox sandbox_;
+  void SetUp() override { m_sandbox.Link("VX100", PARAMSET_TEST_PROGRAM); }
+  ToolSandbox m_sandbox;
 };
 
 TEST_F(UsageTest, ListsPathsAndEverySwitchWithItsItems) {
-  const std::string strInf = sandbox_.AddSampleModel();
-  const RunResult stRun = sandbox_.Run("VX100", {});
+  const std::string strInf = m_sandbox.AddSampleModel();
+  const RunResult stRun = m_sandbox.Run("VX100", {});
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(stRun.sOut, ExpectedListing("VX100", "./paramset_VX100"));
@@ -165,8 +165,8 @@ TEST_F(UsageTest, ListsPathsAndEverySwitchWithItsItems) {
 }
 
 TEST_F(UsageTest, ListsItemsTheFunctionListDoesNotEnable) {
-  sandbox_.AddModel("VX100", "# nothing enabled\n", SampleFile("vxVX100rc").c_str());
-  const RunResult stRun = sandbox_.Run("VX100", {});
+  m_sandbox.AddModel("VX100", "# nothing enabled\n", SampleFile("vxVX100rc").c_str());
+  const RunResult stRun = m_sandbox.Run("VX100", {});
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sOut, ExpectedListing("VX100", "./paramset_VX100"));
 }
@@ -174,10 +174,10 @@ TEST_F(UsageTest, ListsItemsTheFunctionListDoesNotEnable) {
 TEST_F(UsageTest, ShowsTheProgramAsGivenAndThePrinterNameOfTheSettingsFile) {
   // The model is taken after the first "paramset_" of the whole argv[0]; the
   // listing's paths and title use the settings file's section name.
-  sandbox_.AddModel("ABC", "", "[ Office ]\nCopies=2\n");
+  m_sandbox.AddModel("ABC", "", "[ Office ]\nCopies=2\n");
   const std::string strProgram = "/usr/local/bin/paramset_ABC";
   const RunResult stRun =
-      RunProgram(sandbox_.Dir() + "/paramset_VX100", {strProgram}, sandbox_.Dir());
+      RunProgram(m_sandbox.Dir() + "/paramset_VX100", {strProgram}, m_sandbox.Dir());
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(stRun.sOut, ExpectedListing("Office", strProgram));

@@ -27,24 +27,24 @@ constexpr char kUnprivilegedUser[] = "nobody";
 class Fd {
  public:
   Fd() = default;
-  explicit Fd(int nFd) : nFd_(nFd) {}
+  explicit Fd(int nFd) : m_nFd(nFd) {}
   ~Fd() { Reset(); }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
-  int Get() const { return nFd_; }
+  int Get() const { return m_nFd; }
   void Reset(int nFd = -1) {
-    if (nFd_ >= 0) close(nFd_);
-    nFd_ = nFd;
+    if (m_nFd >= 0) close(m_nFd);
+    m_nFd = nFd;
   }
   // Gives up ownership: the descriptor is no longer closed here.
   int Release() {
-    int nFd = nFd_;
-    nFd_ = -1;
+    int nFd = m_nFd;
+    m_nFd = -1;
     return nFd;
   }
 
  private:
-  int nFd_ = -1;
+  int m_nFd = -1;
 };
 
 struct Pipe {
