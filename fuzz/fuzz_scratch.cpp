@@ -1,3 +1,4 @@
+// The fuzz targets' private scratch directory and its files.
 #include "fuzz_scratch.h"
 
 #include <unistd.h>

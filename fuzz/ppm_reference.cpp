@@ -1,3 +1,5 @@
+// A plain reading of a PPM page stream, as the filter must read it, for the
+// fuzz targets to check the filter against.
 #include "ppm_reference.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reads what a model offers from its function list, settings file and paper
+// files, with a settings table of its own.
 #include "model_offer.h"
 
 #include <dirent.h>

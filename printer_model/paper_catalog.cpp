@@ -1,3 +1,4 @@
+// Reads a model's three paper files into one catalogue keyed by page size.
 #include "paper_catalog.h"
 
 #include <fstream>

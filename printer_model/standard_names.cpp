@@ -1,3 +1,5 @@
+// The tables of standard IPP and PPD names of the model items, and their
+// lookups in both directions.
 #include "standard_names.h"
 
 #include <cstddef>

@@ -1,3 +1,6 @@
+// Applies the command line's option/value pairs to the settings table: each
+// switch looked up, its value checked against what the function list enables
+// (items) or allows (ranges), the first refusal reported with its code.
 #include "command_parameters.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// Replaces a file through a backup name and a temporary file in the same
+// directory, every write checked and synced, so that the path always names a
+// complete file (the old one or the new one).
 #include "file_replace.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// Reads a model's function list into the settings table: the enabled items of
+// list settings and the ranges of numeric settings in "[SelectionItem]"
+// sections.
 #include "function_list.h"
 
 #include <cstdint>

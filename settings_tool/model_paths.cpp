@@ -1,3 +1,6 @@
+// Builds the tool's fixed-size paths and texts (model name, settings file,
+// function list, backup name), refusing anything that would not fit rather
+// than cutting it.
 #include "model_paths.h"
 
 #include <cstdarg>

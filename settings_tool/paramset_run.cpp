@@ -1,3 +1,6 @@
+// One run of the settings tool: the model name from the program name, the
+// function list and the settings file read, then the usage listing or the
+// option pairs applied and the settings file rewritten.
 #include "paramset_run.h"
 
 #include <cstdio>

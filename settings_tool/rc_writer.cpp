@@ -1,3 +1,5 @@
+// Writes the settings table back as a settings file: the section header with
+// the printer name, then one "keyword=value" line per parameter.
 #include "rc_writer.h"
 
 #undef NDEBUG  // a list parameter without a selection must never be written

@@ -1,3 +1,5 @@
+// The listing printed without option pairs: the model's file paths and every
+// option switch with the items the function list enables, or its range.
 #include "usage_listing.h"
 
 #include <cstdio>
