@@ -1,92 +1,107 @@
 // Reads a model's three paper files into one catalogue keyed by page size.
 #include "paper_catalog.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <memory>
+#include <set>
+
+#include "paper_file_reader.h"
 
 namespace {
 
-constexpr int kPaperInfoHeaderWords = 4;
-constexpr int kMaxValues = 4;  // the most values an entry has (ImagingArea)
+constexpr int kAreaValues = 4;
+constexpr int kSizeValues = 2;
 
-// Splits "name: a b ..." (tabs or blanks) into the name and up to nCount
-// numbers. False for a line of another form.
-bool ParseEntry(const std::string& strLine, std::string* pstrName, int* anValues, int nCount) {
-  std::istringstream fields(strLine);
-  std::string strWord;
-  if (!(fields >> strWord) || strWord.size() < 2 || strWord.back() != ':') return false;
-  *pstrName = strWord.substr(0, strWord.size() - 1);
-  for (int i = 0; i < nCount; ++i) {
-    if (!(fields >> anValues[i])) return false;
-  }
+// What the filter keeps of a number: its low 16 bits, with their sign.
+int Cut16(int32_t nValue) {
+  return static_cast<int16_t>(nValue);
+}
+
+// The page size an entry's name stands for: its text before the first ':'.
+// The filter matches a size by its name followed by ':', so a name without
+// one stands for none.
+bool EntryName(const char* pszText, std::string* pstrName) {
+  const char* pszColon = std::strchr(pszText, ':');
+  if (pszColon == nullptr) return false;
+  pstrName->assign(pszText, static_cast<size_t>(pszColon - pszText));
   return true;
 }
 
-// Reads the "name: v1 ... vn" entries (nCount values) of a paper file after
-// nHeaderWords words of header. The first entry of a name counts: fnStore
-// puts its values into the catalog entry and pbHas marks them as read. False
-// when the file cannot be opened.
-bool ReadEntries(const std::string& strPath, int nHeaderWords, int nCount, bool PaperEntry::*pbHas,
-                 void (*fnStore)(PaperEntry*, const int*), PaperCatalog* pCatalog) {
-  std::ifstream stream(strPath);
-  if (!stream) return false;
-  std::string strWord;
-  for (int i = 0; i < nHeaderWords && stream >> strWord; ++i) {
-  }
-  std::string strLine;
-  while (std::getline(stream, strLine)) {
+// Reads paperinfij2 up to its end or its first malformed entry (beyond which
+// the filter reads no size); the first entry of a name counts. False when
+// the file cannot be read.
+bool ReadPixelSizes(const std::string& strPath, PaperCatalog* pCatalog) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pFile(std::fopen(strPath.c_str(), "r"), std::fclose);
+  if (!pFile) return false;
+  if (!paper_files::SkipPaperInfoHeader(pFile.get())) return !std::ferror(pFile.get());
+  char szWord[paper_files::kEntryWordSize];
+  while (!std::feof(pFile.get())) {
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    if (paper_files::ScanPaperInfoEntry(pFile.get(), szWord, sizeof szWord, &nWidth, &nHeight) <
+        3) {
+      break;
+    }
     std::string strName;
-    int anValues[kMaxValues];
-    if (!ParseEntry(strLine, &strName, anValues, nCount)) continue;
+    if (!EntryName(szWord, &strName)) continue;
     PaperEntry& entry = (*pCatalog)[strName];
-    if (entry.*pbHas) continue;
-    fnStore(&entry, anValues);
-    entry.*pbHas = true;
+    if (entry.bHasPixels) continue;
+    entry.nPixelWidth = Cut16(nWidth);
+    entry.nPixelHeight = Cut16(nHeight);
+    entry.bHasPixels = true;
   }
-  return true;
+  return !std::ferror(pFile.get());
 }
 
-bool ReadPaperInfo(const std::string& strPath, PaperCatalog* pCatalog) {
-  return ReadEntries(
-      strPath, kPaperInfoHeaderWords, 2, &PaperEntry::bHasPixels,
-      [](PaperEntry* pEntry, const int* anValues) {
-        pEntry->nPixelWidth = anValues[0];
-        pEntry->nPixelHeight = anValues[1];
-      },
-      pCatalog);
+// One geometry file being read into the catalogue: the first line of each
+// name counts, and only when it holds all its numbers (the filter refuses a
+// short one).
+struct GeometryReading {
+  PaperCatalog* pCatalog;
+  bool bArea;  // ImagingArea, else PaperDimension
+  std::set<std::string> seen;
+};
+
+void ReadGeometryLine(void* pContext, const char* pszLine) {
+  auto& reading = *static_cast<GeometryReading*>(pContext);
+  std::string strName;
+  if (!EntryName(pszLine, &strName) || !reading.seen.insert(strName).second) return;
+  const int nCount = reading.bArea ? kAreaValues : kSizeValues;
+  int32_t anValues[kAreaValues] = {0, 0, 0, 0};
+  if (paper_files::ScanGeometryLine(pszLine, anValues, nCount) != nCount + 1) return;
+  PaperEntry& entry = (*reading.pCatalog)[strName];
+  if (reading.bArea) {
+    for (int i = 0; i < kAreaValues; ++i) entry.anArea[i] = anValues[i];
+    entry.bHasArea = true;
+  } else {
+    entry.nWidth = Cut16(anValues[0]);
+    entry.nHeight = Cut16(anValues[1]);
+    entry.bHasDimension = true;
+  }
 }
 
-bool ReadDimensions(const std::string& strPath, PaperCatalog* pCatalog) {
-  return ReadEntries(
-      strPath, 0, 2, &PaperEntry::bHasDimension,
-      [](PaperEntry* pEntry, const int* anValues) {
-        pEntry->nWidth = anValues[0];
-        pEntry->nHeight = anValues[1];
-      },
-      pCatalog);
-}
-
-bool ReadAreas(const std::string& strPath, PaperCatalog* pCatalog) {
-  return ReadEntries(
-      strPath, 0, 4, &PaperEntry::bHasArea,
-      [](PaperEntry* pEntry, const int* anValues) {
-        for (int i = 0; i < 4; ++i) pEntry->anArea[i] = anValues[i];
-      },
-      pCatalog);
+bool ReadGeometry(const std::string& strPath, bool bArea, PaperCatalog* pCatalog) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pFile(std::fopen(strPath.c_str(), "r"), std::fclose);
+  if (!pFile) return false;
+  GeometryReading reading{pCatalog, bArea, {}};
+  paper_files::ForEachGeometryLine(pFile.get(), ReadGeometryLine, &reading);
+  return !std::ferror(pFile.get());
 }
 
 }  // namespace
 
 bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
                       std::string* pstrError) {
-  const std::string strInfo = strDirectory + "paperinfij2";
-  const std::string strDimension = strDirectory + "PaperDimension";
-  const std::string strArea = strDirectory + "ImagingArea";
-  if (!ReadPaperInfo(strInfo, pCatalog)) {
+  const std::string strInfo = strDirectory + paper_files::kPaperInfoName;
+  const std::string strDimension = strDirectory + paper_files::kPaperDimensionName;
+  const std::string strArea = strDirectory + paper_files::kImagingAreaName;
+  if (!ReadPixelSizes(strInfo, pCatalog)) {
     *pstrError = strInfo;
-  } else if (!ReadDimensions(strDimension, pCatalog)) {
+  } else if (!ReadGeometry(strDimension, false, pCatalog)) {
     *pstrError = strDimension;
-  } else if (!ReadAreas(strArea, pCatalog)) {
+  } else if (!ReadGeometry(strArea, true, pCatalog)) {
     *pstrError = strArea;
   } else {
     return true;
@@ -97,7 +112,7 @@ bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
 bool ReadPaperResolution(const std::string& strDirectory, int* pnDpi) {
   std::ifstream stream(strDirectory + "paperinfij2");
   std::string strWord;
-  for (int i = 0; i < kPaperInfoHeaderWords && stream >> strWord; ++i) {
+  for (int i = 0; i < paper_files::kHeaderWordCount && stream >> strWord; ++i) {
   }
   if (!stream) return false;
   constexpr char kSuffix[] = "dpi";

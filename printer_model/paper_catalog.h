@@ -16,9 +16,13 @@ using PaperCatalog = std::map<std::string, PaperEntry>;
 
 // Reads "paperinfij2" (four header words, then "name: width height"),
 // "PaperDimension" ("name: width height") and "ImagingArea" ("name: left
-// bottom right top") from strDirectory (ending in '/'). Entries are keyed by
-// the name before the colon; the first entry of a name counts. False with
-// the failing path in *pstrError when a file cannot be read.
+// bottom right top") from strDirectory (ending in '/') by the filter's own
+// rules (filter/paper_file_reader.h), so every size has the numbers the
+// filter prints it with. Entries are keyed by the name before the colon; the
+// first entry of a name counts; paperinfij2 is read up to its first malformed
+// entry, and a geometry line without all its numbers gives no value. Pixel
+// sizes and paper sizes are cut to 16 bits as the filter cuts them. False
+// with the failing path in *pstrError when a file cannot be read.
 bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
                       std::string* pstrError);
 

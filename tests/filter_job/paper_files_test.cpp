@@ -3,6 +3,7 @@
 
 #include "filter_runner.h"
 #include "job_settings.h"
+#include "paper_catalog.h"
 
 namespace {
 
@@ -138,6 +139,66 @@ TEST_F(PaperFiles, GeometryFilesFollowThePaperInfoName) {
             1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Error: " + (m_dir.File("paper.txt")) + " :cannot open file !!\n");
+}
+
+// Numbers beyond 32 bits saturate before the filter cuts them to 16 bits:
+// 99999999999 is INT32_MAX (0x7FFFFFFF, -1 in 16 bits), its negative INT32_MIN
+// (0 in 16 bits); a paperinfij2 size that saturates has no pixels (code 6).
+TEST_F(PaperFiles, NumbersBeyond32BitsSaturate) {
+  SelectPageSize("A4");
+  PrintSettings stSettings = {};
+  EXPECT_EQ(ReadGeometry("A4:\t99999999999\t0\t0\t-99999999999\n",
+                         "A4:\t99999999999\t-99999999999\n", &stSettings),
+            0);
+  EXPECT_EQ(stSettings.nPaperWidth, -1);
+  EXPECT_EQ(stSettings.nPaperHeight, 0);
+  EXPECT_EQ(stSettings.nAreaLeft, -1);
+  EXPECT_EQ(stSettings.nAreaTop, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadInfo("a b c d\nA4: 99999999999 480\n", &stSettings), 6);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: A4 :invalid format found in paperinf !!\n");
+  EXPECT_EQ(ReadInfo("a b c d\nA4: +640 00480\n", &stSettings), 0);
+  EXPECT_EQ(stSettings.nPixelWidth, 640);
+  EXPECT_EQ(stSettings.nPixelHeight, 480);
+}
+
+// The paper catalogue of the other programs reads the model's files by the
+// filter's rules: for every page size of the sample model it has the
+// numbers the filter prints that size with.
+TEST_F(PaperFiles, CatalogueHasTheFiltersNumbers) {
+  PaperCatalog catalogue;
+  std::string strError;
+  ASSERT_TRUE(ReadPaperCatalog(SAMPLE_INF_DIR "/", &catalogue, &strError)) << strError;
+  const Param& stPageSize = GetProgramRcInfo()->pParams[kParamPageSize];
+  int nCompared = 0;
+  for (int i = 0; i < stPageSize.nItemCount; ++i) {
+    const char* pszSize = stPageSize.ppszItemValue[i];
+    SCOPED_TRACE(pszSize);
+    SelectPageSize(pszSize);
+    PrintSettings stSettings = {};
+    testing::internal::CaptureStderr();
+    const int nInfo = ReadPaperInfo(SAMPLE_INF_DIR "/paperinfij2", &stSettings);
+    const int nGeometry =
+        ReadPaperGeometry(SAMPLE_INF_DIR "/paperinfij2", &stSettings, GetProgramRcInfo());
+    testing::internal::GetCapturedStderr();
+    const auto it = catalogue.find(pszSize);
+    if (nInfo != 0 || nGeometry != 0) {
+      EXPECT_TRUE(it == catalogue.end() || !it->second.bHasPixels || !it->second.bHasDimension);
+      continue;
+    }
+    ASSERT_NE(it, catalogue.end());
+    const PaperEntry& entry = it->second;
+    EXPECT_EQ(entry.nPixelWidth, stSettings.nPixelWidth);
+    EXPECT_EQ(entry.nPixelHeight, stSettings.nPixelHeight);
+    EXPECT_EQ(entry.nWidth, stSettings.nPaperWidth);
+    EXPECT_EQ(entry.nHeight, stSettings.nPaperHeight);
+    EXPECT_EQ(entry.anArea[0], stSettings.nAreaLeft);
+    EXPECT_EQ(static_cast<int16_t>(entry.nWidth - entry.anArea[0]), stSettings.nAreaWidth);
+    EXPECT_EQ(static_cast<int16_t>(entry.nHeight - entry.anArea[3]), stSettings.nAreaTop);
+    ++nCompared;
+  }
+  EXPECT_GT(nCompared, 40);
 }
 
 TEST(LookupPaper, CodesAndBorderlessFlag) {
