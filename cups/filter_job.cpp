@@ -15,8 +15,11 @@
 #include "job_request.h"
 #include "job_settings.h"
 #include "job_settings_file.h"
+#include "model_offer.h"
 #include "page_pump.h"
+#include "ppd_constraints.h"
 #include "ppd_info.h"
+#include "prepared_document.h"
 #include "render_command.h"
 #include "vxfiletool.h"
 
@@ -36,6 +39,30 @@ constexpr int kPrintingFailed = 10;
 int Fail(const std::string& strWhy) {
   std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
   return 1;
+}
+
+// A job's options as libcups parses them, freed with the owner.
+class CupsOptions {
+ public:
+  explicit CupsOptions(const char* pszOptions)
+      : m_nCount(cupsParseOptions(pszOptions, 0, &m_pOptions)) {}
+  ~CupsOptions() { cupsFreeOptions(m_nCount, m_pOptions); }
+  CupsOptions(const CupsOptions&) = delete;
+  CupsOptions& operator=(const CupsOptions&) = delete;
+
+  int Count() const { return m_nCount; }
+  cups_option_t* Get() const { return m_pOptions; }
+
+ private:
+  cups_option_t* m_pOptions = nullptr;
+  int m_nCount;
+};
+
+// The settings the job gives the settings tool, for the print system's log.
+void LogSettingPairs(const std::vector<SettingPair>& pairs) {
+  std::string strLine;
+  for (const SettingPair& pair : pairs) strLine += " " + pair.strSwitch + " " + pair.strValue;
+  std::fprintf(stderr, "DEBUG: job settings:%s\n", strLine.c_str());
 }
 
 // Copies standard input into strPath, so that the renderer can seek in the
@@ -146,26 +173,45 @@ int CupsFilterJob::Run(int argc, char* argv[]) {
     return 1;
   }
   int nStatus = Prepare(argc, argv);
-  if (nStatus != 0) return nStatus;
-  if (*m_pnCancel) return 0;
-  return Print(argv[2], argv[3]);
+  if (nStatus == 0 && !*m_pnCancel) nStatus = Print(argv[2], argv[3]);
+  // A failed job keeps its reason; the printer's own status message, which
+  // cupsd keeps after a job with errors, is emptied.
+  if (nStatus != 0) std::fputs("INFO: \n", stderr);
+  return nStatus;
 }
 
-// Everything before the first page: queue, options, settings, geometry.
+// Everything before the first page: queue, model, document, options,
+// settings, geometry.
 int CupsFilterJob::Prepare(int argc, char* argv[]) {
   std::string strError;
-  if (!ReadPpdInfo(std::getenv("PPD"), &m_ppd, &strError)) return Fail(strError);
-  cups_option_t* pOptions = nullptr;
-  int nOptions = cupsParseOptions(argv[5], 0, &pOptions);
-  bool bResolved = ResolveJobRequest(argv[4], nOptions, pOptions, m_ppd, &m_request, &strError);
-  cupsFreeOptions(nOptions, pOptions);
-  if (!bResolved) return Fail(strError);
+  const char* pszPpd = std::getenv("PPD");
+  if (!ReadPpdInfo(pszPpd, &m_ppd, &strError)) return Fail(strError);
+  ModelOffer offer;
+  if (!ReadModelOffer(m_paths.pszPrintersDir, m_ppd.strModel, &offer, &strError)) {
+    return Fail("Cannot read the files of the " + m_ppd.strModel + ": " + strError);
+  }
   if (!m_directory.Create()) return Fail("Cannot create the job's temporary directory");
   m_strDocument = argc == 7 ? argv[6] : m_directory.FilePath("document");
   if (argc == 6 && !SaveStandardInput(m_strDocument)) return Fail("Cannot save the document");
-  m_strRcPath = m_directory.FilePath("settings");
-  if (!MakeJobSettingsFile(m_paths, m_ppd.strModel, m_strRcPath, m_request.pairs, &strError)) {
+  const CupsOptions options(argv[5]);
+  if (!ResolveJobRequest(argv[4], options.Count(), options.Get(), m_ppd, offer,
+                         ReadPreparedDocument(m_strDocument), &m_request, &strError) ||
+      !ApplyPpdConstraints(pszPpd, &m_request, &strError)) {
     return Fail(strError);
+  }
+  for (const std::string& strWarning : m_request.warnings) {
+    std::fprintf(stderr, "WARNING: %s\n", strWarning.c_str());
+  }
+  std::vector<SettingPair> pairs;
+  if (!JobRequestPairs(m_request, offer, &pairs, &strError)) return Fail(strError);
+  LogSettingPairs(pairs);
+  m_strRcPath = m_directory.FilePath("settings");
+  SettingPair refused;
+  if (!MakeJobSettingsFile(m_paths, m_ppd.strModel, m_strRcPath, pairs, &refused, &strError)) {
+    const std::string strAsked = AskedForSwitch(m_request, refused.strSwitch);
+    return Fail(strAsked.empty()
+                    ? strError
+                    : strAsked + " is refused by the function list of the " + m_ppd.strModel);
   }
   m_strPaperInfo = ModelFilePath(m_paths, m_ppd.strModel, "paperinfij2");
   if (!ReadJobGeometry(m_strRcPath, m_strPaperInfo, &m_geometry, &strError)) {

@@ -1,94 +1,372 @@
 #include "job_request.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
+#include "private_job.h"
+#include "standard_names.h"
 #include "vxfiletool.h"
 
 namespace {
 
-// An IPP/CUPS option that stands for a parameter when the job does not name
-// the parameter's own keyword. A null pszFrom passes the value unchanged.
-struct OptionAlias {
+using Collate = StandardJobOptions::Collate;
+
+// A value for one setting in the standard vocabulary, and how it was asked
+// for.
+struct Candidate {
+  std::string strAsked;  // "media=A4", as the job or the queue's PPD gives it
+  bool bQueueDefault = false;
+  StandardJobOptions standard;
+  std::string strSkipBlank;
+};
+
+// What a value means for a setting.
+enum class Meaning { kNotAsked, kKnown, kUnknown };
+
+using Converter = Meaning (*)(const char* pszValue, Candidate* pCandidate);
+
+struct OptionSource {
+  const char* pszName;  // the option's name in the job (libcups ignores case)
+  Converter convert;
+};
+
+// How one setting is resolved: the job's options that may set it, in
+// order, and the PPD option whose default is the queue's.
+struct SettingSpec {
   int nParam;
-  const char* pszOption;
-  const char* pszFrom;
-  const char* pszTo;
+  bool bRefuse;  // a value the model does not take fails the job
+  OptionSource sources[3];
+  OptionSource queueDefault;
+  void (*take)(const Candidate& from, JobRequest* pTo);
 };
 
-constexpr OptionAlias kAliases[] = {
-    {kParamPageSize, "PageRegion", nullptr, nullptr},
-    {kParamPageSize, "media", nullptr, nullptr},
-    {kParamDuplex, "Duplex", nullptr, nullptr},
-    {kParamDuplex, "sides", "one-sided", "None"},
-    {kParamDuplex, "sides", "two-sided-long-edge", "DuplexNoTumble"},
-    {kParamDuplex, "sides", "two-sided-short-edge", "DuplexTumble"},
-    // CUPS adds print-color-mode=color to every job, so only the other modes
-    // can be told apart from a default.
-    {kParamMonoColor, "print-color-mode", "monochrome", "Mono"},
-    {kParamMonoColor, "print-color-mode", "process-monochrome", "Mono"},
-    {kParamMonoColor, "print-color-mode", "auto", "Auto"},
-    {kParamResolution, "print-quality", "3", "Draft"},
-    {kParamResolution, "print-quality", "4", "Normal"},
-    {kParamResolution, "print-quality", "5", "Fine"},
-    {kParamCollate, "collate", "true", "ON"},
-    {kParamCollate, "collate", "false", "OFF"},
-    {kParamCollate, "multiple-document-handling", "separate-documents-collated-copies", "ON"},
-    {kParamCollate, "multiple-document-handling", "separate-documents-uncollated-copies", "OFF"},
+Meaning Known(bool bKnown) {
+  return bKnown ? Meaning::kKnown : Meaning::kUnknown;
+}
+
+// The parts of a "media" value ("A4,photographic-glossy,tray-1").
+std::vector<std::string> MediaParts(const char* pszValue) {
+  std::vector<std::string> parts;
+  std::string strPart;
+  for (const char* p = pszValue;; ++p) {
+    if (*p == ',' || *p == '\0') {
+      if (!strPart.empty()) parts.push_back(strPart);
+      strPart.clear();
+      if (*p == '\0') break;
+    } else {
+      strPart += *p;
+    }
+  }
+  return parts;
+}
+
+// A page size by its PPD name, the settings file's value, its PWG name or
+// the other names libcups knows ("a4", "na_letter_8.5x11in").
+const PageSizeName* LookUpPageSize(const std::string& strName) {
+  if (const PageSizeName* p = FindPageSizeByPpd(strName)) return p;
+  if (const PageSizeName* p = FindPageSizeByItem(strName)) return p;
+  if (const PageSizeName* p = FindPageSizeByPwg(strName, false)) return p;
+  pwg_media_t* pMedia = pwgMediaForLegacy(strName.c_str());
+  if (pMedia == nullptr) pMedia = pwgMediaForPPD(strName.c_str());
+  return pMedia != nullptr ? FindPageSizeByPwg(pMedia->pwg, false) : nullptr;
+}
+
+const ItemKeyword* LookUpMediaType(const std::string& strName) {
+  if (const ItemKeyword* p = FindMediaTypeByKeyword(strName)) return p;
+  if (const ItemKeyword* p = FindMediaTypeByPpd(strName)) return p;
+  return FindMediaTypeByItem(strName);
+}
+
+const ItemKeyword* LookUpMediaSource(const std::string& strName) {
+  if (const ItemKeyword* p = FindMediaSourceByKeyword(strName)) return p;
+  return FindMediaSourceByItem(strName);
+}
+
+void SetPageSize(const PageSizeName& size, Candidate* pCandidate) {
+  pCandidate->standard.strMedia = size.pszPwg;
+  pCandidate->standard.bBorderless = size.bBorderless;
+}
+
+Meaning PageSizeChoice(const char* pszValue, Candidate* pCandidate) {
+  const PageSizeName* pSize = FindPageSizeByPpd(pszValue);
+  if (pSize == nullptr) pSize = FindPageSizeByItem(pszValue);
+  if (pSize != nullptr) SetPageSize(*pSize, pCandidate);
+  return Known(pSize != nullptr);
+}
+
+// "media" names a size when one of its parts is a size, or a part that is
+// neither a size nor a media type nor a source.
+Meaning MediaSize(const char* pszValue, Candidate* pCandidate) {
+  Meaning meaning = Meaning::kNotAsked;
+  for (const std::string& strPart : MediaParts(pszValue)) {
+    if (const PageSizeName* pSize = LookUpPageSize(strPart)) {
+      SetPageSize(*pSize, pCandidate);
+      return Meaning::kKnown;
+    }
+    if (LookUpMediaType(strPart) == nullptr && LookUpMediaSource(strPart) == nullptr) {
+      meaning = Meaning::kUnknown;
+    }
+  }
+  return meaning;
+}
+
+Meaning MediaTypeValue(const char* pszValue, Candidate* pCandidate) {
+  const ItemKeyword* pType = LookUpMediaType(pszValue);
+  if (pType != nullptr) pCandidate->standard.strMediaType = pType->pszKeyword;
+  return Known(pType != nullptr);
+}
+
+Meaning MediaTypeInMedia(const char* pszValue, Candidate* pCandidate) {
+  for (const std::string& strPart : MediaParts(pszValue)) {
+    if (LookUpPageSize(strPart) == nullptr && LookUpMediaType(strPart) != nullptr) {
+      return MediaTypeValue(strPart.c_str(), pCandidate);
+    }
+  }
+  return Meaning::kNotAsked;
+}
+
+Meaning MediaSourceValue(const char* pszValue, Candidate* pCandidate) {
+  const ItemKeyword* pSource = LookUpMediaSource(pszValue);
+  if (pSource != nullptr) pCandidate->standard.strMediaSource = pSource->pszKeyword;
+  return Known(pSource != nullptr);
+}
+
+Meaning MediaSourceInMedia(const char* pszValue, Candidate* pCandidate) {
+  for (const std::string& strPart : MediaParts(pszValue)) {
+    if (LookUpPageSize(strPart) == nullptr && LookUpMediaSource(strPart) != nullptr) {
+      return MediaSourceValue(strPart.c_str(), pCandidate);
+    }
+  }
+  return Meaning::kNotAsked;
+}
+
+// cupsPrintQuality's choices (CUPS itself ignores their case) or the
+// settings file's values.
+Meaning QualityChoice(const char* pszValue, Candidate* pCandidate) {
+  for (int nQuality : {kQualityDraft, kQualityNormal, kQualityHigh}) {
+    const QualityName* pName = FindQualityByValue(nQuality);
+    if (strcasecmp(pName->pszPpd, pszValue) == 0 || std::strcmp(pName->pszItem, pszValue) == 0) {
+      pCandidate->standard.nPrintQuality = nQuality;
+      return Meaning::kKnown;
+    }
+  }
+  return Meaning::kUnknown;
+}
+
+// print-quality: the enum's number, or its keyword.
+Meaning QualityValue(const char* pszValue, Candidate* pCandidate) {
+  constexpr const char* kKeywords[] = {"draft", "normal", "high"};
+  for (int nQuality : {kQualityDraft, kQualityNormal, kQualityHigh}) {
+    if (std::to_string(nQuality) == pszValue ||
+        std::strcmp(kKeywords[nQuality - kQualityDraft], pszValue) == 0) {
+      pCandidate->standard.nPrintQuality = nQuality;
+      return Meaning::kKnown;
+    }
+  }
+  return Meaning::kUnknown;
+}
+
+Meaning ColorChoice(const char* pszValue, Candidate* pCandidate) {
+  const ItemKeyword* pMode = FindColorModeByPpd(pszValue);
+  if (pMode == nullptr) pMode = FindColorModeByItem(pszValue);
+  if (pMode != nullptr)
+    pCandidate->standard.strColorMode = FindColorModeByItem(pMode->pszItem)->pszKeyword;
+  return Known(pMode != nullptr);
+}
+
+Meaning ColorValue(const char* pszValue, Candidate* pCandidate) {
+  const bool bKnown = FindColorModeByKeyword(pszValue) != nullptr;
+  if (bKnown) pCandidate->standard.strColorMode = pszValue;
+  return Known(bKnown);
+}
+
+Meaning DuplexChoice(const char* pszValue, Candidate* pCandidate) {
+  const ItemKeyword* pSides = FindSidesByPpd(pszValue);
+  if (pSides != nullptr) pCandidate->standard.strSides = pSides->pszKeyword;
+  return Known(pSides != nullptr);
+}
+
+Meaning SidesValue(const char* pszValue, Candidate* pCandidate) {
+  const bool bKnown = FindSidesByKeyword(pszValue) != nullptr;
+  if (bKnown) pCandidate->standard.strSides = pszValue;
+  return Known(bKnown);
+}
+
+// Collate's PPD choices True and False, CUPS' Boolean collate=true/false
+// (libcups takes "collate" and "Collate" for one option) and the settings
+// file's ON and OFF.
+Meaning CollateValue(const char* pszValue, Candidate* pCandidate) {
+  for (const char* pszTrue : {"true", "yes", "on"}) {
+    if (strcasecmp(pszValue, pszTrue) == 0) pCandidate->standard.eCollate = Collate::kCollated;
+  }
+  for (const char* pszFalse : {"false", "no", "off"}) {
+    if (strcasecmp(pszValue, pszFalse) == 0) pCandidate->standard.eCollate = Collate::kUncollated;
+  }
+  return Known(pCandidate->standard.eCollate != Collate::kUnset);
+}
+
+Meaning DocumentHandling(const char* pszValue, Candidate* pCandidate) {
+  if (std::strcmp(pszValue, "separate-documents-uncollated-copies") == 0) {
+    pCandidate->standard.eCollate = Collate::kUncollated;
+  } else if (std::strcmp(pszValue, "separate-documents-collated-copies") == 0 ||
+             std::strcmp(pszValue, "single-document") == 0 ||
+             std::strcmp(pszValue, "single-document-new-sheet") == 0) {
+    pCandidate->standard.eCollate = Collate::kCollated;
+  }
+  return Known(pCandidate->standard.eCollate != Collate::kUnset);
+}
+
+Meaning SkipBlankChoice(const char* pszValue, Candidate* pCandidate) {
+  const bool bKnown = std::strcmp(pszValue, "ON") == 0 || std::strcmp(pszValue, "OFF") == 0;
+  if (bKnown) pCandidate->strSkipBlank = pszValue;
+  return Known(bKnown);
+}
+
+void TakePageSize(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.strMedia = from.standard.strMedia;
+  pTo->standard.bBorderless = from.standard.bBorderless;
+}
+void TakeMediaType(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.strMediaType = from.standard.strMediaType;
+}
+void TakeMediaSource(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.strMediaSource = from.standard.strMediaSource;
+}
+void TakeQuality(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.nPrintQuality = from.standard.nPrintQuality;
+}
+void TakeColor(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.strColorMode = from.standard.strColorMode;
+}
+void TakeSides(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.strSides = from.standard.strSides;
+}
+void TakeCollate(const Candidate& from, JobRequest* pTo) {
+  pTo->standard.eCollate = from.standard.eCollate;
+}
+void TakeSkipBlank(const Candidate& from, JobRequest* pTo) {
+  pTo->strSkipBlank = from.strSkipBlank;
+}
+
+constexpr SettingSpec kSettings[] = {
+    {kParamPageSize,
+     true,
+     {{kPpdPageSize, PageSizeChoice}, {kPpdPageRegion, PageSizeChoice}, {"media", MediaSize}},
+     {kPpdPageSize, PageSizeChoice},
+     TakePageSize},
+    {kParamMediaType,
+     true,
+     {{kPpdMediaType, MediaTypeValue}, {"media-type", MediaTypeValue}, {"media", MediaTypeInMedia}},
+     {kPpdMediaType, MediaTypeValue},
+     TakeMediaType},
+    {kParamInputSlot,
+     true,
+     {{kPpdInputSlot, MediaSourceValue},
+      {"media-source", MediaSourceValue},
+      {"media", MediaSourceInMedia}},
+     {kPpdInputSlot, MediaSourceValue},
+     TakeMediaSource},
+    {kParamResolution,
+     false,
+     {{kPpdQuality, QualityChoice}, {"print-quality", QualityValue}, {}},
+     {kPpdQuality, QualityChoice},
+     TakeQuality},
+    {kParamMonoColor,
+     false,
+     {{kPpdColorModel, ColorChoice}, {"print-color-mode", ColorValue}, {}},
+     {kPpdColorModel, ColorChoice},
+     TakeColor},
+    {kParamDuplex,
+     false,
+     {{kPpdDuplex, DuplexChoice}, {"sides", SidesValue}, {}},
+     {kPpdDuplex, DuplexChoice},
+     TakeSides},
+    {kParamCollate,
+     false,
+     {{kPpdCollate, CollateValue}, {"multiple-document-handling", DocumentHandling}, {}},
+     {kPpdCollate, CollateValue},
+     TakeCollate},
+    {kParamSkipBlank,
+     false,
+     {{kPpdSkipBlank, SkipBlankChoice}, {}, {}},
+     {kPpdSkipBlank, SkipBlankChoice},
+     TakeSkipBlank},
 };
 
-// The PPD's Boolean spelling of Collate, which CUPS itself may add.
-constexpr OptionAlias kCollateSpellings[] = {
-    {kParamCollate, "Collate", "True", "ON"},
-    {kParamCollate, "Collate", "False", "OFF"},
-};
-
-constexpr char kHoldKeyOption[] = "VXHoldKey";
-constexpr char kJobPasswordOption[] = "job-password";
-constexpr char kCustomPrefix[] = "Custom.";
-constexpr size_t kHoldKeyMin = 4;
-constexpr size_t kHoldKeyMax = 8;
-
-// The value of the option named exactly pszName (cupsGetOption ignores case,
-// which would take CUPS's "collate" for the PPD's "Collate"), or nullptr.
-const char* FindOption(const char* pszName, int nOptions, const cups_option_t* pOptions) {
-  for (int i = nOptions - 1; i >= 0; --i) {
-    if (std::strcmp(pOptions[i].name, pszName) == 0) return pOptions[i].value;
+// The job's option of this name; libcups ignores case in names, and so does
+// this lookup, which gives the name as the job spelled it.
+const cups_option_t* FindJobOption(const char* pszName, int nOptions, cups_option_t* pOptions) {
+  for (int i = 0; i < nOptions; ++i) {
+    if (strcasecmp(pOptions[i].name, pszName) == 0) return &pOptions[i];
   }
   return nullptr;
 }
 
-// The value an alias gives for nParam, or nullptr.
-const char* FindAliasValue(int nParam, int nOptions, cups_option_t* pOptions) {
-  for (const OptionAlias& alias : kAliases) {
-    if (alias.nParam != nParam) continue;
-    const char* pszValue = FindOption(alias.pszOption, nOptions, pOptions);
-    if (pszValue == nullptr) continue;
-    if (alias.pszFrom == nullptr) return pszValue;
-    if (std::strcmp(pszValue, alias.pszFrom) == 0) return alias.pszTo;
-  }
-  return nullptr;
+// True when the model takes the candidate's value.
+bool TakenByModel(const Candidate& candidate, const ModelOffer& offer) {
+  std::vector<SettingPair> pairs;
+  std::string strError;
+  return MapStandardJobOptions(candidate.standard, offer, &pairs, &strError) &&
+         (candidate.strSkipBlank.empty() || offer.skipBlank.Offers(candidate.strSkipBlank));
 }
 
-// Collate's PPD spellings True/False become the settings file's ON/OFF.
-const char* NormaliseCollate(const char* pszValue) {
-  for (const OptionAlias& spelling : kCollateSpellings) {
-    if (std::strcmp(pszValue, spelling.pszFrom) == 0) return spelling.pszTo;
-  }
-  return pszValue;
+std::string Refusal(const std::string& strAsked, int nParam, const ModelOffer& offer) {
+  return strAsked + " is not a " + SettingWhat(nParam) + " of the " + offer.strModel;
 }
 
-// The value for parameter nParam: job option, alias, queue default.
-const char* ResolveValue(int nParam, const char* pszName, int nOptions, cups_option_t* pOptions,
-                         const PpdInfo& ppd) {
-  const char* pszValue = FindOption(pszName, nOptions, pOptions);
-  if (pszValue == nullptr) pszValue = FindAliasValue(nParam, nOptions, pOptions);
-  if (pszValue == nullptr) {
-    auto it = ppd.defaults.find(pszName);
-    if (it != ppd.defaults.end()) pszValue = it->second.c_str();
+// Resolves one setting into *pRequest; false with *pstrError for a refused
+// value.
+bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptions,
+                    const PpdInfo& ppd, const ModelOffer& offer, JobRequest* pRequest,
+                    std::string* pstrError) {
+  std::vector<std::string> rejected;
+  Candidate chosen;
+  bool bChosen = false;
+  for (const OptionSource& source : spec.sources) {
+    if (source.pszName == nullptr) break;
+    const cups_option_t* pOption = FindJobOption(source.pszName, nOptions, pOptions);
+    if (pOption == nullptr) continue;
+    Candidate candidate;
+    candidate.strAsked = std::string(pOption->name) + "=" + pOption->value;
+    const Meaning meaning = source.convert(pOption->value, &candidate);
+    if (meaning == Meaning::kNotAsked) continue;
+    if (meaning == Meaning::kKnown && TakenByModel(candidate, offer)) {
+      chosen = candidate;
+      bChosen = true;
+      break;
+    }
+    if (spec.bRefuse) {
+      *pstrError = Refusal(candidate.strAsked, spec.nParam, offer);
+      return false;
+    }
+    rejected.push_back(candidate.strAsked);
   }
-  if (pszValue != nullptr && nParam == kParamCollate) pszValue = NormaliseCollate(pszValue);
-  return pszValue;
+  auto it = ppd.defaults.find(spec.queueDefault.pszName);
+  if (!bChosen && it != ppd.defaults.end()) {
+    Candidate candidate;
+    candidate.strAsked = std::string(spec.queueDefault.pszName) + "=" + it->second;
+    candidate.bQueueDefault = true;
+    if (spec.queueDefault.convert(it->second.c_str(), &candidate) == Meaning::kKnown &&
+        TakenByModel(candidate, offer)) {
+      chosen = candidate;
+      bChosen = true;
+    }
+  }
+  const std::string strInstead = !bChosen               ? "the " + offer.strModel + "'s own setting"
+                                 : chosen.bQueueDefault ? "the queue's default " + chosen.strAsked
+                                                        : chosen.strAsked;
+  for (const std::string& strAsked : rejected) {
+    pRequest->warnings.push_back(Refusal(strAsked, spec.nParam, offer) + "; printing with " +
+                                 strInstead + " instead");
+  }
+  if (bChosen) {
+    spec.take(chosen, pRequest);
+    pRequest->asked[spec.nParam] = chosen.strAsked;
+  }
+  return true;
 }
 
 bool ParseCopies(const char* pszCopies, int* pnCopies) {
@@ -103,53 +381,93 @@ bool ParseCopies(const char* pszCopies, int* pnCopies) {
   return true;
 }
 
-// The PIN of a private job; "None" or an empty value asks for none.
-bool ResolveHoldKey(int nOptions, cups_option_t* pOptions, std::string* pstrKey) {
-  const char* pszValue = FindOption(kHoldKeyOption, nOptions, pOptions);
-  if (pszValue == nullptr) pszValue = FindOption(kJobPasswordOption, nOptions, pOptions);
+constexpr char kHoldKeyOption[] = "VXHoldKey";
+constexpr char kJobPasswordOption[] = "job-password";
+constexpr char kCustomPrefix[] = "Custom.";
+
+// The PIN of a private job, from job-password (which CUPS never shows to
+// anyone) or the older VXHoldKey ("Custom.<pin>", shown to every user who
+// lists the job); "None" or an empty value asks for none. The PIN itself is
+// never part of a message.
+bool ResolveHoldKey(int nOptions, cups_option_t* pOptions, JobRequest* pRequest,
+                    std::string* pstrError) {
+  const char* pszName = kJobPasswordOption;
+  const char* pszValue = cupsGetOption(pszName, nOptions, pOptions);
+  if (pszValue == nullptr) {
+    pszName = kHoldKeyOption;
+    pszValue = cupsGetOption(pszName, nOptions, pOptions);
+  }
   if (pszValue == nullptr) return true;
   std::string strKey = pszValue;
-  if (strKey.rfind(kCustomPrefix, 0) == 0) strKey.erase(0, sizeof kCustomPrefix - 1);
-  if (strKey.empty() || strKey == "None") return true;
-  if (strKey.size() < kHoldKeyMin || strKey.size() > kHoldKeyMax) return false;
-  for (unsigned char c : strKey) {
-    if (!std::isdigit(c)) return false;
+  if (pszName == kHoldKeyOption && strKey.rfind(kCustomPrefix, 0) == 0) {
+    strKey.erase(0, sizeof kCustomPrefix - 1);
   }
-  *pstrKey = strKey;
+  if (strKey.empty() || strKey == "None") return true;
+  const bool bDigits = std::all_of(strKey.begin(), strKey.end(),
+                                   [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!bDigits || strKey.size() < kPinMinDigits || strKey.size() > kPinMaxDigits) {
+    *pstrError = std::string("The PIN of a private job (") + pszName + ") must be " +
+                 std::to_string(kPinMinDigits) + " to " + std::to_string(kPinMaxDigits) + " digits";
+    return false;
+  }
+  if (pszName == kHoldKeyOption) {
+    pRequest->warnings.push_back(
+        "VXHoldKey shows the PIN to every user who lists the job; give it as job-password");
+  }
+  pRequest->strHoldKey = strKey;
   return true;
 }
 
 bool IsTrue(const char* pszValue) {
   return pszValue != nullptr &&
-         (std::strcmp(pszValue, "true") == 0 || std::strcmp(pszValue, "yes") == 0 ||
-          std::strcmp(pszValue, "on") == 0);
+         (strcasecmp(pszValue, "true") == 0 || strcasecmp(pszValue, "yes") == 0 ||
+          strcasecmp(pszValue, "on") == 0);
 }
 
 }  // namespace
 
 bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOptions,
-                       const PpdInfo& ppd, JobRequest* pRequest, std::string* pstrError) {
+                       const PpdInfo& ppd, const ModelOffer& offer,
+                       const PreparedDocument& prepared, JobRequest* pRequest,
+                       std::string* pstrError) {
   if (!ParseCopies(pszCopies, &pRequest->nCopies)) {
-    *pstrError = std::string("Invalid number of copies \"") + (pszCopies ? pszCopies : "") + "\"";
+    *pstrError = std::string("copies=") + (pszCopies ? pszCopies : "") +
+                 " is not a number of copies from 1 to " + std::to_string(kMaxCopies);
     return false;
   }
-  if (!ResolveHoldKey(nOptions, pOptions, &pRequest->strHoldKey)) {
-    *pstrError = "The private job PIN must be 4 to 8 digits";
-    return false;
+  if (prepared.bByPdftopdf && prepared.nCopies > 0) pRequest->nCopies = prepared.nCopies;
+  StandardJobOptions copies;
+  copies.nCopies = pRequest->nCopies;
+  std::vector<SettingPair> pairs;
+  if (!MapStandardJobOptions(copies, offer, &pairs, pstrError)) return false;
+  pRequest->standard.nCopies = pRequest->nCopies;
+  if (!ResolveHoldKey(nOptions, pOptions, pRequest, pstrError)) return false;
+  for (const SettingSpec& spec : kSettings) {
+    if (!ResolveSetting(spec, nOptions, pOptions, ppd, offer, pRequest, pstrError)) return false;
   }
-  const RcInfo* pTable = GetProgramRcInfo();
-  for (int nParam = 0; nParam < pTable->nParamCount; ++nParam) {
-    const Param& param = pTable->pParams[nParam];
-    if (param.pszOption == nullptr || nParam == kParamCopies) continue;
-    const char* pszValue = ResolveValue(nParam, param.pszName, nOptions, pOptions, ppd);
-    if (pszValue == nullptr) continue;
-    pRequest->pairs.push_back({param.pszOption, pszValue});
-    if (nParam == kParamCollate) pRequest->bCollate = std::strcmp(pszValue, "ON") == 0;
-  }
-  pRequest->pairs.push_back(
-      {pTable->pParams[kParamCopies].pszOption, std::to_string(pRequest->nCopies)});
-  const char* pszScaling = FindOption("print-scaling", nOptions, pOptions);
-  pRequest->bFitToPage = IsTrue(FindOption("fit-to-page", nOptions, pOptions)) ||
-                         (pszScaling != nullptr && std::strcmp(pszScaling, "fit") == 0);
+  pRequest->bCollate = pRequest->standard.eCollate == Collate::kUnset
+                           ? offer.collate.strDefault == "ON"
+                           : pRequest->standard.eCollate == Collate::kCollated;
+  const char* pszScaling = cupsGetOption("print-scaling", nOptions, pOptions);
+  pRequest->bFitToPage =
+      !prepared.bByPdftopdf && (IsTrue(cupsGetOption("fit-to-page", nOptions, pOptions)) ||
+                                (pszScaling != nullptr && std::strcmp(pszScaling, "fit") == 0));
   return true;
+}
+
+bool JobRequestPairs(const JobRequest& request, const ModelOffer& offer,
+                     std::vector<SettingPair>* pPairs, std::string* pstrError) {
+  if (!MapStandardJobOptions(request.standard, offer, pPairs, pstrError)) return false;
+  if (!request.strSkipBlank.empty()) {
+    pPairs->push_back(
+        {GetProgramRcInfo()->pParams[kParamSkipBlank].pszOption, request.strSkipBlank});
+  }
+  return true;
+}
+
+std::string AskedForSwitch(const JobRequest& request, const std::string& strSwitch) {
+  const int nParam = FindParamByOption(strSwitch.c_str());
+  if (nParam == kParamCopies) return "copies=" + std::to_string(request.nCopies);
+  auto it = request.asked.find(nParam);
+  return it != request.asked.end() ? it->second : "";
 }

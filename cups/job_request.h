@@ -1,33 +1,61 @@
-// Turning a CUPS job's copies and options into settings-tool pairs.
+// Turning a CUPS job's copies and options into the model's settings.
+//
+// A setting's value comes from, in this order: the job's PPD option
+// (PageSize, MediaType, InputSlot, cupsPrintQuality, ColorModel, Duplex,
+// Collate, VXSkipBlank), the job's standard option (media, media-type,
+// media-source, print-quality, print-color-mode, sides, collate,
+// multiple-document-handling), the queue's default in its PPD, and last the
+// model's settings file. That is libcups' own order (cupsMarkOptions lets a
+// job's PPD option win over its standard option); cupsd adds the PPD option
+// that a standard option maps to, so the two agree.
 #pragma once
 
 #include <cups/cups.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "model_offer.h"
 #include "ppd_info.h"
+#include "prepared_document.h"
 #include "setting_pair.h"
+#include "standard_job_options.h"
 
-// Everything a job asks for, resolved against the queue's defaults.
+// Everything a job asks for, resolved.
 struct JobRequest {
-  std::vector<SettingPair> pairs;  // in the order of the parameter table
-  int nCopies = 1;                 // copies of the whole document
-  bool bCollate = false;           // collated copies (each copy a full document)
-  std::string strHoldKey;          // private-job PIN, empty for none
-  bool bFitToPage = false;         // scale each page to the paper
+  StandardJobOptions standard;        // resolved standard options; unset ones stay the model's
+  std::string strSkipBlank;           // VXSkipBlank item, empty to keep the model's
+  int nCopies = 1;                    // copies the filter makes
+  bool bCollate = false;              // collated copies (each copy a full document)
+  std::string strHoldKey;             // private-job PIN, empty for none
+  bool bFitToPage = false;            // scale each page to the paper
+  std::vector<std::string> warnings;  // texts of "WARNING: " lines for the job
+  std::map<int, std::string> asked;   // parameter -> the option that set it ("media=A4")
 };
 
 // Copies as CUPS passes them (argv[4]): 1 to kMaxCopies, digits only.
 inline constexpr int kMaxCopies = 9999;
 
-// Resolves a job: for every parameter that has a settings-tool switch, the
-// job's own option of that keyword, else the standard IPP/CUPS option that
-// means the same (sides, print-color-mode, print-quality, PageRegion,
-// Duplex, collate, multiple-document-handling), else the queue's default.
-// Values go to the settings tool as given, so the model's function list
-// judges them. The PIN comes from "VXHoldKey" (plain or "Custom.<pin>") or
-// "job-password" and must be 4 to 8 digits. False with a reason in
-// *pstrError for bad copies or a bad PIN.
+// Resolves a job against the queue's PPD defaults and the model's offer.
+// Copies come from argv[4] (pszCopies), or from pdftopdf when it prepared
+// the document (it then makes one copy and says how many the printer is to
+// make); fit-to-page only applies to documents pdftopdf did not prepare.
+// The PIN comes from IPP's job-password (or the older VXHoldKey) and must
+// be 4 to 8 digits. A value the model does not take is refused for the
+// paper (size, media type, source), the copies and the PIN: false with a
+// message in the words of the option as given in *pstrError ("media=Bogus
+// is not a paper size of the VX100"). For the other settings it is
+// replaced by the next value in the order above, and a warning says so.
 bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOptions,
-                       const PpdInfo& ppd, JobRequest* pRequest, std::string* pstrError);
+                       const PpdInfo& ppd, const ModelOffer& offer,
+                       const PreparedDocument& prepared, JobRequest* pRequest,
+                       std::string* pstrError);
+
+// The settings-tool pairs of a resolved request, checked against the offer.
+bool JobRequestPairs(const JobRequest& request, const ModelOffer& offer,
+                     std::vector<SettingPair>* pPairs, std::string* pstrError);
+
+// The option that set the parameter behind a settings-tool switch, as the
+// job gave it, or empty.
+std::string AskedForSwitch(const JobRequest& request, const std::string& strSwitch);

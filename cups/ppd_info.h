@@ -5,6 +5,17 @@
 #include <map>
 #include <string>
 
+// The PPD options of the settings a PPD offers, by their standard names.
+inline constexpr char kPpdPageSize[] = "PageSize";
+inline constexpr char kPpdPageRegion[] = "PageRegion";
+inline constexpr char kPpdMediaType[] = "MediaType";
+inline constexpr char kPpdInputSlot[] = "InputSlot";
+inline constexpr char kPpdQuality[] = "cupsPrintQuality";
+inline constexpr char kPpdColorModel[] = "ColorModel";
+inline constexpr char kPpdDuplex[] = "Duplex";
+inline constexpr char kPpdCollate[] = "Collate";
+inline constexpr char kPpdSkipBlank[] = "VXSkipBlank";
+
 struct PpdInfo {
   std::string strModel;                         // *VXModelName, e.g. "VX100"
   std::map<std::string, std::string> defaults;  // keyword -> *Default<keyword> choice

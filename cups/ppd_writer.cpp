@@ -3,57 +3,42 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "offered_settings.h"
+#include "ppd_info.h"
+#include "ppd_labels.h"
+#include "private_job.h"
+#include "standard_names.h"
+#include "vxfiletool.h"
 
 namespace {
 
 constexpr char kVendor[] = "Kelvane";
+constexpr char kGroup[] = "General";
+constexpr char kDuplexOff[] = "None";
 
-// Texts shown for each option, by settings file keyword, and the group it is
-// shown in.
-struct OptionText {
+// The PPD option of each offered setting and its kind.
+struct PpdOptionKind {
+  int nParam;
   const char* pszKeyword;
-  const char* pszLabel;
-  const char* pszGroup;
+  const char* pszUi;  // "PickOne" or "Boolean"
 };
 
-constexpr OptionText kOptionTexts[] = {
-    {"MediaType", "Media Type", "General"},
-    {"PageSize", "Page Size", "General"},
-    {"InputSlot", "Paper Source", "General"},
-    {"VXResolution", "Print Quality", "General"},
-    {"Collate", "Collate", "General"},
-    {"VXReverse", "Reverse Order", "General"},
-    {"VXMonoColor", "Color Mode", "General"},
-    {"VXColorMatching", "Color Matching", "Color"},
-    {"VXGray", "Grayscale Printing", "Color"},
-    {"VXEnhanceBlkPrt", "Enhance Black Printing", "Color"},
-    {"TonerSaveMode", "Toner Save Mode", "General"},
-    {"VXImproveOutput", "Improve Output", "General"},
-    {"Brightness", "Brightness", "Color"},
-    {"Contrast", "Contrast", "Color"},
-    {"RedKey", "Red", "Color"},
-    {"GreenKey", "Green", "Color"},
-    {"BlueKey", "Blue", "Color"},
-    {"Saturation", "Saturation", "Color"},
-    {"VXDuplex", "Two-Sided", "General"},
-    {"VXSkipBlank", "Skip Blank Pages", "General"},
+constexpr PpdOptionKind kPpdOptions[] = {
+    {kParamMediaType, kPpdMediaType, "PickOne"}, {kParamPageSize, kPpdPageSize, "PickOne"},
+    {kParamInputSlot, kPpdInputSlot, "PickOne"}, {kParamResolution, kPpdQuality, "PickOne"},
+    {kParamCollate, kPpdCollate, "Boolean"},     {kParamMonoColor, kPpdColorModel, "PickOne"},
+    {kParamDuplex, kPpdDuplex, "PickOne"},       {kParamSkipBlank, kPpdSkipBlank, "PickOne"},
 };
 
-constexpr const char* kGroups[] = {"General", "Color"};
-
-// Items that two-sided printing excludes: envelope media. Borderless page
-// sizes (a "_B" in the value, the rule of the filter's paper table) are
-// excluded as well.
+// Media types on which the printer prints one side only.
 constexpr const char* kSingleSidedMedia[] = {"Env", "EnvThin", "EnvThick"};
-constexpr const char* kTwoSidedChoices[] = {"DuplexTumble", "DuplexNoTumble"};
 
-// The choices of one option: keyword and label.
 struct Choice {
-  std::string strKeyword;
+  std::string strItem;     // the settings file's value
+  std::string strKeyword;  // the PPD choice
   std::string strLabel;
   std::string strCode;  // PostScript of the choice, empty for most
 };
@@ -61,109 +46,120 @@ struct Choice {
 struct Option {
   int nParam;
   std::string strKeyword;
-  std::string strLabel;
-  std::string strGroup;
+  std::string strUi;
   std::vector<Choice> choices;
-  std::string strDefault;
+  std::string strDefault;  // the default choice's keyword
 };
 
-const OptionText* FindText(const char* pszKeyword) {
-  for (const OptionText& text : kOptionTexts) {
-    if (std::strcmp(text.pszKeyword, pszKeyword) == 0) return &text;
+const PpdOptionKind* FindKind(int nParam) {
+  for (const PpdOptionKind& kind : kPpdOptions) {
+    if (kind.nParam == nParam) return &kind;
   }
   return nullptr;
 }
 
-bool IsBorderless(const std::string& strPageSize) {
-  return strPageSize.find("_B") != std::string::npos;
-}
-
-// Enabled items of a list parameter, the first of each value only (two items
-// may share a value; the settings tool only ever selects the first).
-std::vector<Choice> ListChoices(const Param& param) {
-  std::vector<Choice> choices;
-  std::set<std::string> seen;
-  for (int i = 0; i < param.nItemCount && i < kMaxItems; ++i) {
-    const std::string strValue = param.ppszItemValue[i];
-    if (!seen.insert(strValue).second) continue;
-    if (param.anEnabled[i] != 1) continue;
-    choices.push_back({strValue, param.ppszItemLabel[i], ""});
+// The PPD choice of an item: its standard name, "True"/"False" for
+// collation, the item itself for blank-page skipping; empty when it has none.
+std::string PpdChoice(int nParam, const std::string& strItem) {
+  const char* pszChoice = nullptr;
+  switch (nParam) {
+    case kParamPageSize:
+      if (const PageSizeName* p = FindPageSizeByItem(strItem)) pszChoice = p->pszPpd;
+      break;
+    case kParamMediaType:
+      if (const ItemKeyword* p = FindMediaTypeByItem(strItem)) pszChoice = PpdChoiceOf(*p);
+      break;
+    case kParamInputSlot:
+      if (const ItemKeyword* p = FindMediaSourceByItem(strItem)) pszChoice = PpdChoiceOf(*p);
+      break;
+    case kParamResolution:
+      if (const QualityName* p = FindQualityByItem(strItem)) pszChoice = p->pszPpd;
+      break;
+    case kParamMonoColor:
+      if (const ItemKeyword* p = FindColorModeByItem(strItem)) pszChoice = p->pszPpd;
+      break;
+    case kParamDuplex:
+      if (const ItemKeyword* p = FindSidesByItem(strItem)) pszChoice = PpdChoiceOf(*p);
+      break;
+    case kParamCollate:
+      pszChoice = strItem == "ON" ? "True" : strItem == "OFF" ? "False" : nullptr;
+      break;
+    case kParamSkipBlank:
+      return strItem;
+    default:
+      break;
   }
-  return choices;
+  return pszChoice != nullptr ? pszChoice : "";
 }
 
-std::vector<Choice> NumberChoices(const Param& param) {
-  std::vector<Choice> choices;
-  for (int n = param.nMin; n <= param.nMax; ++n) {
-    choices.push_back({std::to_string(n), std::to_string(n), ""});
+// The page setup code of a size, or false when the paper files do not
+// describe it.
+bool PageSizeCode(const ModelOffer& offer, const std::string& strItem, std::string* pstrCode) {
+  auto it = offer.papers.find(strItem);
+  if (it == offer.papers.end() || !it->second.bHasPixels || !it->second.bHasDimension) {
+    return false;
   }
-  return choices;
+  *pstrCode = "<</PageSize[" + std::to_string(it->second.nWidth) + " " +
+              std::to_string(it->second.nHeight) + "]/ImagingBBox null>>setpagedevice";
+  return true;
 }
 
-// Page sizes keep only those that the paper files describe.
-std::vector<Choice> KeepDescribedSizes(const std::vector<Choice>& sizes,
-                                       const PaperCatalog& papers) {
-  std::vector<Choice> kept;
-  for (const Choice& size : sizes) {
-    auto it = papers.find(size.strKeyword);
-    if (it != papers.end() && it->second.bHasPixels && it->second.bHasDimension) {
-      kept.push_back(size);
-      kept.back().strCode = "<</PageSize[" + std::to_string(it->second.nWidth) + " " +
-                            std::to_string(it->second.nHeight) +
-                            "]/ImagingBBox null>>setpagedevice";
-    } else {
-      std::fprintf(stderr, "page size %s has no paper entries; left out\n",
-                   size.strKeyword.c_str());
+// The choices of an offered setting; items without a standard name, a
+// label or (page sizes) paper entries are named on standard error and left
+// out.
+std::vector<Choice> MakeChoices(const OfferedSetting& setting, const ModelOffer& offer) {
+  std::vector<Choice> choices;
+  for (const std::string& strItem : setting.items) {
+    Choice choice{strItem, PpdChoice(setting.nParam, strItem), "", ""};
+    const char* pszLabel = ItemLabel(setting.nParam, strItem);
+    if (setting.nParam == kParamPageSize && !PageSizeCode(offer, strItem, &choice.strCode)) {
+      std::fprintf(stderr, "page size %s has no paper entries; left out\n", strItem.c_str());
+      continue;
     }
+    if (choice.strKeyword.empty() || pszLabel == nullptr) {
+      std::fprintf(stderr, "%s has no standard name or label; left out\n", strItem.c_str());
+      continue;
+    }
+    choice.strLabel = pszLabel;
+    choices.push_back(choice);
   }
-  return kept;
+  return choices;
 }
 
-// The settings file's value where it is one of the choices, else the first.
-std::string PickDefault(const Param& param, const std::vector<Choice>& choices, bool bNumeric) {
-  std::string strCurrent;
-  if (bNumeric) {
-    strCurrent = std::to_string(param.nValue);
-  } else if (param.nIndex >= 0 && param.nIndex < param.nItemCount) {
-    strCurrent = param.ppszItemValue[param.nIndex];
-  }
-  for (const Choice& choice : choices) {
-    if (choice.strKeyword == strCurrent) return strCurrent;
-  }
-  return choices.front().strKeyword;
-}
-
-std::vector<Option> CollectOptions(const PpdSource& source) {
+std::vector<Option> CollectOptions(const ModelOffer& offer) {
   std::vector<Option> options;
-  const RcInfo& table = *source.pTable;
-  for (int nParam = 0; nParam < table.nParamCount; ++nParam) {
-    const Param& param = table.pParams[nParam];
-    const OptionText* pText = FindText(param.pszName);
-    if (param.pszOption == nullptr || nParam == kParamCopies || pText == nullptr) continue;
-    const bool bNumeric = IsNumericParam(nParam);
-    std::vector<Choice> choices = bNumeric ? NumberChoices(param) : ListChoices(param);
-    if (nParam == kParamPageSize) choices = KeepDescribedSizes(choices, *source.pPapers);
-    if (choices.empty()) continue;
-    options.push_back({nParam, param.pszName, pText->pszLabel, pText->pszGroup, choices,
-                       PickDefault(param, choices, bNumeric)});
+  for (const OfferedSetting& setting : OfferedSettings(offer)) {
+    const PpdOptionKind* pKind = FindKind(setting.nParam);
+    if (pKind == nullptr) continue;
+    Option option{setting.nParam, pKind->pszKeyword, pKind->pszUi, MakeChoices(setting, offer), ""};
+    // A Boolean option needs both of its choices.
+    if (option.choices.empty() || (option.strUi == "Boolean" && option.choices.size() != 2)) {
+      continue;
+    }
+    option.strDefault = option.choices.front().strKeyword;
+    for (const Choice& choice : option.choices) {
+      if (choice.strItem == setting.strDefault) option.strDefault = choice.strKeyword;
+    }
+    options.push_back(option);
   }
   return options;
 }
 
 void WriteHeader(std::ostream& out, const PpdSource& source) {
-  std::string strPcName = source.strModel.substr(0, 8);
+  const ModelOffer& offer = *source.pOffer;
+  std::string strPcName = offer.strModel.substr(0, 8);
   std::transform(strPcName.begin(), strPcName.end(), strPcName.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  const std::string strName = std::string(kVendor) + " " + source.strModel;
+  const std::string strName = std::string(kVendor) + " " + offer.strModel;
   out << "*PPD-Adobe: \"4.3\"\n"
-      << "*% PPD of the " << source.strModel << ", made from its function list and paper files.\n"
+      << "*% PPD of the " << offer.strModel << ", made from its function list and paper files.\n"
       << "*FormatVersion: \"4.3\"\n"
-      << "*FileVersion: \"1.0\"\n"
+      << "*FileVersion: \"1.1\"\n"
       << "*LanguageVersion: English\n"
       << "*LanguageEncoding: ISOLatin1\n"
       << "*PCFileName: \"" << strPcName << ".PPD\"\n"
       << "*Manufacturer: \"" << kVendor << "\"\n"
-      << "*Product: \"(" << source.strModel << ")\"\n"
+      << "*Product: \"(" << offer.strModel << ")\"\n"
       << "*ModelName: \"" << strName << "\"\n"
       << "*ShortNickName: \"" << strName << "\"\n"
       << "*NickName: \"" << strName << ", PWG Raster\"\n"
@@ -175,62 +171,54 @@ void WriteHeader(std::ostream& out, const PpdSource& source) {
       << "*Throughput: \"1\"\n"
       << "*LandscapeOrientation: Plus90\n"
       << "*TTRasterizer: Type42\n"
-      << "*DefaultResolution: 300dpi\n"
+      << "*DefaultResolution: " << offer.nDpi << "dpi\n"
       << "*cupsVersion: 2.4\n"
-      << "*cupsManualCopies: True\n"
-      << "*cupsFilter2: \"application/pdf application/vnd.cups-vx-pwg 0 " << source.strFilter
-      << "\"\n"
-      << "*cupsFilter2: \"application/postscript application/vnd.cups-vx-pwg 0 " << source.strFilter
-      << "\"\n"
-      << "*VXModelName: \"" << source.strModel << "\"\n";
+      // The filter makes every copy (pdftopdf then prepares one and says how
+      // many to make), so uncollated copies come from pwgfilter's spool.
+      << "*cupsManualCopies: False\n"
+      << "*cupsMaxCopies: " << offer.nCopiesMax
+      << "\n"
+      // IPP's job-password carries the PIN of a private job: up to 8 digits.
+      << "*cupsJobPassword: \"" << std::string(kPinMaxDigits, '1') << "\"\n"
+      << "*cupsFilter2: \"application/vnd.cups-pdf application/vnd.cups-vx-pwg 0 "
+      << source.strFilter << "\"\n"
+      << "*VXModelName: \"" << offer.strModel << "\"\n";
 }
 
-void WriteOption(std::ostream& out, const Option& option, const char* pszKeyword) {
-  out << "*OpenUI *" << pszKeyword << "/" << option.strLabel << ": PickOne\n"
-      << "*OrderDependency: 10 AnySetup *" << pszKeyword << "\n"
-      << "*Default" << pszKeyword << ": " << option.strDefault << "\n";
+void WriteOption(std::ostream& out, const Option& option, const std::string& strKeyword) {
+  out << "*OpenUI *" << strKeyword << "/" << OptionLabel(option.nParam) << ": " << option.strUi
+      << "\n"
+      << "*OrderDependency: 10 AnySetup *" << strKeyword << "\n"
+      << "*Default" << strKeyword << ": " << option.strDefault << "\n";
   for (const Choice& choice : option.choices) {
-    out << "*" << pszKeyword << " " << choice.strKeyword << "/" << choice.strLabel << ": \""
+    out << "*" << strKeyword << " " << choice.strKeyword << "/" << choice.strLabel << ": \""
         << choice.strCode << "\"\n";
   }
-  out << "*CloseUI: *" << pszKeyword << "\n";
+  out << "*CloseUI: *" << strKeyword << "\n";
 }
 
 // PageRegion repeats PageSize; ImageableArea and PaperDimension describe
 // the same sizes.
 void WritePaperGeometry(std::ostream& out, const Option& pageSize, const PaperCatalog& papers) {
-  Option region = pageSize;
-  WriteOption(out, region, "PageRegion");
+  WriteOption(out, pageSize, kPpdPageRegion);
   out << "*DefaultImageableArea: " << pageSize.strDefault << "\n";
   for (const Choice& size : pageSize.choices) {
-    const PaperEntry& entry = papers.at(size.strKeyword);
-    const int* an = entry.anArea;
+    const PaperEntry& entry = papers.at(size.strItem);
+    out << "*ImageableArea " << size.strKeyword << "/" << size.strLabel << ": \"";
     if (entry.bHasArea) {
-      out << "*ImageableArea " << size.strKeyword << "/" << size.strLabel << ": \"" << an[0] << " "
-          << an[1] << " " << an[2] << " " << an[3] << "\"\n";
+      out << entry.anArea[0] << " " << entry.anArea[1] << " " << entry.anArea[2] << " "
+          << entry.anArea[3];
     } else {
-      out << "*ImageableArea " << size.strKeyword << "/" << size.strLabel << ": \"0 0 "
-          << entry.nWidth << " " << entry.nHeight << "\"\n";
+      out << "0 0 " << entry.nWidth << " " << entry.nHeight;
     }
+    out << "\"\n";
   }
   out << "*DefaultPaperDimension: " << pageSize.strDefault << "\n";
   for (const Choice& size : pageSize.choices) {
-    const PaperEntry& entry = papers.at(size.strKeyword);
+    const PaperEntry& entry = papers.at(size.strItem);
     out << "*PaperDimension " << size.strKeyword << "/" << size.strLabel << ": \"" << entry.nWidth
         << " " << entry.nHeight << "\"\n";
   }
-}
-
-// The PIN of a private job: off, or 4 to 8 digits typed by the user
-// ("-o VXHoldKey=Custom.1234").
-void WriteHoldKeyOption(std::ostream& out) {
-  out << "*OpenUI *VXHoldKey/Private Job PIN: PickOne\n"
-      << "*OrderDependency: 10 AnySetup *VXHoldKey\n"
-      << "*DefaultVXHoldKey: None\n"
-      << "*VXHoldKey None/Off: \"\"\n"
-      << "*CloseUI: *VXHoldKey\n"
-      << "*CustomVXHoldKey True/PIN: \"\"\n"
-      << "*ParamCustomVXHoldKey Key/PIN: 1 passcode 4 8\n";
 }
 
 const Option* FindOption(const std::vector<Option>& options, int nParam) {
@@ -240,38 +228,76 @@ const Option* FindOption(const std::vector<Option>& options, int nParam) {
   return nullptr;
 }
 
-void WriteConstraintPair(std::ostream& out, const std::string& strA, const std::string& strAChoice,
-                         const std::string& strB, const std::string& strBChoice) {
-  out << "*UIConstraints: *" << strA << " " << strAChoice << " *" << strB << " " << strBChoice
-      << "\n"
-      << "*UIConstraints: *" << strB << " " << strBChoice << " *" << strA << " " << strAChoice
-      << "\n";
-}
-
-bool HasChoice(const Option& option, const std::string& strKeyword) {
+const Choice* FindChoiceOfItem(const Option& option, const std::string& strItem) {
   for (const Choice& choice : option.choices) {
-    if (choice.strKeyword == strKeyword) return true;
+    if (choice.strItem == strItem) return &choice;
   }
-  return false;
+  return nullptr;
 }
 
-// Two-sided printing is not offered on borderless sizes or envelopes.
+bool IsBorderlessSize(const std::string& strItem) {
+  const PageSizeName* pName = FindPageSizeByItem(strItem);
+  return pName != nullptr && pName->bBorderless;
+}
+
+bool IsSingleSidedMedia(const std::string& strItem) {
+  return std::find(std::begin(kSingleSidedMedia), std::end(kSingleSidedMedia), strItem) !=
+         std::end(kSingleSidedMedia);
+}
+
+// The choice a resolver falls back to: the default where it is allowed,
+// else the first allowed choice; nullptr when there is none.
+template <typename Allowed>
+const Choice* FallbackChoice(const Option& option, Allowed allowed) {
+  for (const Choice& choice : option.choices) {
+    if (choice.strKeyword == option.strDefault && allowed(choice)) return &choice;
+  }
+  for (const Choice& choice : option.choices) {
+    if (allowed(choice)) return &choice;
+  }
+  return nullptr;
+}
+
+// One constraint of two-sided printing against a choice of another option,
+// with a resolver that prints one side and, should Duplex be the option the
+// user just chose, takes back the other choice.
+void WriteOneSidedConstraint(std::ostream& out, const std::string& strOption,
+                             const Choice& excluded, const Choice& fallback) {
+  const std::string strName = "OneSided." + excluded.strKeyword;
+  out << "*cupsUIConstraints " << strName << ": \"*" << kPpdDuplex << " *" << strOption << " "
+      << excluded.strKeyword << "\"\n"
+      << "*cupsUIResolver " << strName << ": \"*" << kPpdDuplex << " " << kDuplexOff << " *"
+      << strOption << " " << fallback.strKeyword << "\"\n";
+}
+
+// The same paper with margins, where the PPD offers it.
+const Choice* PlainTwin(const Option& pageSize, const Choice& borderless) {
+  const PageSizeName* pName = FindPageSizeByItem(borderless.strItem);
+  const PageSizeName* pTwin = pName != nullptr ? FindPageSizeByPwg(pName->pszPwg, false) : nullptr;
+  return pTwin != nullptr ? FindChoiceOfItem(pageSize, pTwin->pszItem) : nullptr;
+}
+
+// Two-sided printing is not offered on borderless sizes (the resolver takes
+// the same paper with margins, or the default size) or envelopes (the
+// resolver takes the default media type, or the first that is not one).
 void WriteConstraints(std::ostream& out, const std::vector<Option>& options) {
   const Option* pDuplex = FindOption(options, kParamDuplex);
-  if (pDuplex == nullptr) return;
-  const Option* pSize = FindOption(options, kParamPageSize);
-  const Option* pMedia = FindOption(options, kParamMediaType);
-  for (const char* pszTwoSided : kTwoSidedChoices) {
-    if (!HasChoice(*pDuplex, pszTwoSided)) continue;
-    for (const Choice& size : pSize ? pSize->choices : std::vector<Choice>()) {
-      if (IsBorderless(size.strKeyword)) {
-        WriteConstraintPair(out, "VXDuplex", pszTwoSided, "PageSize", size.strKeyword);
-      }
-    }
-    for (const char* pszMedia : kSingleSidedMedia) {
-      if (pMedia != nullptr && HasChoice(*pMedia, pszMedia)) {
-        WriteConstraintPair(out, "VXDuplex", pszTwoSided, "MediaType", pszMedia);
-      }
+  if (pDuplex == nullptr || pDuplex->choices.size() < 2 ||
+      FindChoiceOfItem(*pDuplex, kDuplexOff) == nullptr) {
+    return;
+  }
+  const std::pair<int, bool (*)(const std::string&)> excluded[] = {
+      {kParamPageSize, IsBorderlessSize}, {kParamMediaType, IsSingleSidedMedia}};
+  for (const auto& [nParam, IsExcluded] : excluded) {
+    const Option* pOption = FindOption(options, nParam);
+    if (pOption == nullptr) continue;
+    const Choice* pFallback = FallbackChoice(
+        *pOption, [IsExcluded = IsExcluded](const Choice& c) { return !IsExcluded(c.strItem); });
+    if (pFallback == nullptr) continue;
+    for (const Choice& choice : pOption->choices) {
+      if (!IsExcluded(choice.strItem)) continue;
+      const Choice* pTwin = nParam == kParamPageSize ? PlainTwin(*pOption, choice) : nullptr;
+      WriteOneSidedConstraint(out, pOption->strKeyword, choice, pTwin ? *pTwin : *pFallback);
     }
   }
 }
@@ -279,19 +305,14 @@ void WriteConstraints(std::ostream& out, const std::vector<Option>& options) {
 }  // namespace
 
 int WritePpd(std::ostream& out, const PpdSource& source) {
-  const std::vector<Option> options = CollectOptions(source);
+  const std::vector<Option> options = CollectOptions(*source.pOffer);
   WriteHeader(out, source);
+  out << "*OpenGroup: " << kGroup << "/" << kGroup << "\n";
+  for (const Option& option : options) WriteOption(out, option, option.strKeyword);
+  out << "*CloseGroup: " << kGroup << "\n";
   const Option* pPageSize = FindOption(options, kParamPageSize);
-  for (const char* pszGroup : kGroups) {
-    out << "*OpenGroup: " << pszGroup << "/" << pszGroup << "\n";
-    for (const Option& option : options) {
-      if (option.strGroup == pszGroup) WriteOption(out, option, option.strKeyword.c_str());
-    }
-    if (std::strcmp(pszGroup, kGroups[0]) == 0) WriteHoldKeyOption(out);
-    out << "*CloseGroup: " << pszGroup << "\n";
-  }
-  if (pPageSize != nullptr) WritePaperGeometry(out, *pPageSize, *source.pPapers);
+  if (pPageSize != nullptr) WritePaperGeometry(out, *pPageSize, source.pOffer->papers);
   WriteConstraints(out, options);
-  out << "*% End of the PPD of the " << source.strModel << "\n";
+  out << "*% End of the PPD of the " << source.pOffer->strModel << "\n";
   return pPageSize != nullptr ? static_cast<int>(pPageSize->choices.size()) : 0;
 }

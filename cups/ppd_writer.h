@@ -4,23 +4,23 @@
 #include <ostream>
 #include <string>
 
-#include "paper_catalog.h"
-#include "vxfiletool.h"
+#include "model_offer.h"
 
 struct PpdSource {
-  std::string strModel;         // model name, e.g. "VX100"
-  std::string strFilter;        // CUPS filter program named by *cupsFilter2
-  const RcInfo* pTable;         // function list (enabled items, ranges) and settings file read
-  const PaperCatalog* pPapers;  // the model's paper files
+  std::string strFilter;     // CUPS filter program named by *cupsFilter2
+  const ModelOffer* pOffer;  // the model's files read as its offer
 };
 
-// Writes the PPD: one PickOne option per parameter that has a settings-tool
-// switch and at least one enabled item (numeric parameters: one choice per
-// number of their range; Copies is left to CUPS), keyed and valued as in the
-// settings file, defaults from the settings file where enabled; PageSize,
-// PageRegion, ImageableArea and PaperDimension for every enabled page size
-// that the paper files describe; the private-job PIN option; constraints
-// against two-sided printing on borderless sizes and envelopes. Returns the
-// number of page sizes written; page sizes without paper entries are named
-// on standard error and left out.
+// Writes the PPD of the model. It offers what OfferedSettings gives, as the
+// standard options that CUPS maps to and from IPP: PageSize (with
+// PageRegion, ImageableArea and PaperDimension from the paper files; page
+// sizes the paper files do not describe are named on standard error and
+// left out), MediaType, InputSlot, cupsPrintQuality, ColorModel, Duplex and
+// Collate, plus VXSkipBlank; choices are the standard names, labels the PPD
+// generator's own, defaults the settings file's. CUPS runs pdftopdf before
+// the filter (the filter takes application/vnd.cups-pdf), the filter makes
+// the copies (*cupsManualCopies False) up to the model's maximum, the PIN of
+// a private job is IPP's job-password (4 to 8 digits), and two-sided
+// printing on borderless sizes and envelopes is constrained, with resolvers
+// that turn it off. Returns the number of page sizes written.
 int WritePpd(std::ostream& out, const PpdSource& source);

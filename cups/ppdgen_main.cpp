@@ -6,11 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "function_list.h"
-#include "paper_catalog.h"
+#include "model_offer.h"
 #include "ppd_info.h"
 #include "ppd_writer.h"
-#include "vxfiletool.h"
 
 namespace {
 
@@ -31,15 +29,10 @@ int main(int argc, char* argv[]) {
   }
   if (strDirectory.empty() || strDirectory.back() != '/') strDirectory += '/';
 
-  RcInfo* pTable = GetProgramRcInfo();
-  const std::string strFunctions = strDirectory + "vx" + strModel + "func";
-  const std::string strSettings = strDirectory + "vx" + strModel + "rc";
-  if (ReadFunctionList(strFunctions.c_str(), pTable) != 0) return 1;
-  if (ReadRcFile(strSettings.c_str(), pTable) != 0) return 1;
-  PaperCatalog papers;
+  ModelOffer offer;
   std::string strError;
-  if (!ReadPaperCatalog(strDirectory, &papers, &strError)) {
-    std::fprintf(stderr, "vxppdgen: cannot read %s\n", strError.c_str());
+  if (!ReadModelOfferFrom(strDirectory, strModel, &offer, &strError)) {
+    std::fprintf(stderr, "vxppdgen: %s\n", strError.c_str());
     return 1;
   }
 
@@ -47,7 +40,7 @@ int main(int argc, char* argv[]) {
   const std::string strOutput = argv[4];
   const std::string strPartial = strOutput + ".part";
   std::ofstream out(strPartial, std::ios::trunc);
-  const int nSizes = out ? WritePpd(out, {strModel, argv[3], pTable, &papers}) : 0;
+  const int nSizes = out ? WritePpd(out, {argv[3], &offer}) : 0;
   out.close();
   if (!out || nSizes == 0) {
     std::remove(strPartial.c_str());

@@ -50,11 +50,11 @@ std::string ReadAll(int nFd) {
   return strText;
 }
 
-void PrintAsErrors(const std::string& strMessages) {
+void PrintAsDebugLines(const std::string& strMessages) {
   std::istringstream lines(strMessages);
   std::string strLine;
   while (std::getline(lines, strLine)) {
-    if (!strLine.empty()) std::fprintf(stderr, "ERROR: %s\n", strLine.c_str());
+    if (!strLine.empty()) std::fprintf(stderr, "DEBUG: settings tool: %s\n", strLine.c_str());
   }
 }
 
@@ -99,13 +99,24 @@ bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
   return false;
 }
 
+const SettingPair* FindRefusedPair(const std::string& strToolMessages,
+                                   const std::vector<SettingPair>& pairs) {
+  for (const SettingPair& pair : pairs) {
+    const std::string strNamed = "Error: " + pair.strSwitch + " " + pair.strValue + " :";
+    if (strToolMessages.find(strNamed) != std::string::npos) return &pair;
+  }
+  return nullptr;
+}
+
 bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
                          const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
-                         std::string* pstrError) {
+                         SettingPair* pRefused, std::string* pstrError) {
   std::string strMessages;
+  *pRefused = SettingPair();
   if (WriteJobSettingsFile(paths, strModel, strJobRcPath, pairs, &strMessages, pstrError)) {
     return true;
   }
-  PrintAsErrors(strMessages);
+  PrintAsDebugLines(strMessages);
+  if (const SettingPair* pPair = FindRefusedPair(strMessages, pairs)) *pRefused = *pPair;
   return false;
 }

@@ -11,10 +11,12 @@
 // settings tool apply the pairs to the copy ("paramset_<model> -rcfile
 // <copy> -md Plain ..."), so every value is checked against the model's
 // function list. On failure every message of the tool has been printed as
-// an "ERROR: " line, and *pstrError says what failed.
+// a "DEBUG: " line (for the print system's log, not for the people who
+// print), *pRefused holds the pair the tool refused (empty when it named
+// none) and *pstrError says what failed.
 bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
                          const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
-                         std::string* pstrError);
+                         SettingPair* pRefused, std::string* pstrError);
 
 // As MakeJobSettingsFile, but prints nothing: the settings tool's messages
 // (one per line, as the tool wrote them) are returned in *pstrToolMessages
@@ -22,6 +24,11 @@ bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
 bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
                           const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
                           std::string* pstrToolMessages, std::string* pstrError);
+
+// The pair that the settings tool's messages name as refused ("Error: -pt
+// Bogus :invalid option !!" names "-pt" with "Bogus"), or nullptr.
+const SettingPair* FindRefusedPair(const std::string& strToolMessages,
+                                   const std::vector<SettingPair>& pairs);
 
 // Path of a model's file "<printers dir><model>/inf/<name>".
 std::string ModelFilePath(const FilterPaths& paths, const std::string& strModel,

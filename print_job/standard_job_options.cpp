@@ -6,6 +6,19 @@
 
 namespace {
 
+struct SettingName {
+  int nParam;
+  const char* pszWhat;
+};
+
+constexpr SettingName kSettingNames[] = {
+    {kParamMediaType, "media type"},         {kParamPageSize, "paper size"},
+    {kParamInputSlot, "paper source"},       {kParamResolution, "print quality"},
+    {kParamCopies, "number of copies"},      {kParamCollate, "collation setting"},
+    {kParamMonoColor, "colour mode"},        {kParamDuplex, "two-sided setting"},
+    {kParamSkipBlank, "blank-page setting"},
+};
+
 // The settings tool's switch of a parameter ("-md"), from a table of its
 // own: the program's shared table is not read from other threads.
 std::string SwitchOf(int nParam) {
@@ -13,21 +26,104 @@ std::string SwitchOf(int nParam) {
   return table.Get()->pParams[nParam].pszOption;
 }
 
+// The enabled items of a list parameter in a model's offer, or nullptr for
+// parameters an offer does not list.
+const ListOffer* OfferedItems(const ModelOffer& offer, int nParam) {
+  switch (nParam) {
+    case kParamMediaType:
+      return &offer.mediaTypes;
+    case kParamPageSize:
+      return &offer.pageSizes;
+    case kParamInputSlot:
+      return &offer.inputSlots;
+    case kParamResolution:
+      return &offer.resolutions;
+    case kParamCollate:
+      return &offer.collate;
+    case kParamMonoColor:
+      return &offer.colorModes;
+    case kParamDuplex:
+      return &offer.duplex;
+    case kParamSkipBlank:
+      return &offer.skipBlank;
+    default:
+      return nullptr;
+  }
+}
+
 struct Mapper {
+  const ModelOffer* pOffer;  // nullptr: items are left to the settings tool
   std::vector<SettingPair>* pPairs;
   std::string* pstrError;
+
+  std::string Printer() const {
+    return pOffer != nullptr ? "the " + pOffer->strModel : "this printer";
+  }
+
+  bool Refuse(const std::string& strAsked, int nParam) const {
+    *pstrError = strAsked + " is not a " + SettingWhat(nParam) + " of " + Printer();
+    return false;
+  }
+
+  // Adds the pair of an item; refuses it when the offer does not enable it.
+  bool AddItem(int nParam, const std::string& strAsked, const char* pszItem) {
+    if (pOffer != nullptr && !OfferedItems(*pOffer, nParam)->Offers(pszItem)) {
+      return Refuse(strAsked, nParam);
+    }
+    pPairs->push_back({SwitchOf(nParam), pszItem});
+    return true;
+  }
 
   // Adds the pair for an item found for `value` of option pszOption; an
   // unknown value ends the mapping with a message.
   template <typename Entry>
-  bool Add(int nParam, const char* pszOption, const std::string& value, const Entry* pEntry) {
+  bool Add(int nParam, const std::string& strOption, const std::string& value,
+           const Entry* pEntry) {
     if (value.empty()) return true;
-    if (pEntry == nullptr) {
-      *pstrError = std::string(pszOption) + "=" + value + " is not a value this printer offers";
+    const std::string strAsked = strOption + "=" + value;
+    if (pEntry == nullptr) return Refuse(strAsked, nParam);
+    return AddItem(nParam, strAsked, pEntry->pszItem);
+  }
+
+  bool AddCopies(int nCopies) {
+    const std::string strAsked = "copies=" + std::to_string(nCopies);
+    if (nCopies < 1) {
+      *pstrError = strAsked + " is not a number of copies";
       return false;
     }
-    pPairs->push_back({SwitchOf(nParam), pEntry->pszItem});
+    if (pOffer != nullptr && (nCopies < pOffer->nCopiesMin || nCopies > pOffer->nCopiesMax)) {
+      *pstrError = strAsked + " is more than " + Printer() + " makes of one job (" +
+                   std::to_string(pOffer->nCopiesMin) + " to " +
+                   std::to_string(pOffer->nCopiesMax) + ")";
+      return false;
+    }
+    pPairs->push_back({SwitchOf(kParamCopies), std::to_string(nCopies)});
     return true;
+  }
+
+  bool AddCollate(StandardJobOptions::Collate eCollate) {
+    if (eCollate == StandardJobOptions::Collate::kUnset) return true;
+    const bool bCollated = eCollate == StandardJobOptions::Collate::kCollated;
+    return AddItem(kParamCollate, bCollated ? "collate=true" : "collate=false",
+                   bCollated ? "ON" : "OFF");
+  }
+
+  bool Map(const StandardJobOptions& options) {
+    const std::string strQuality =
+        options.nPrintQuality != 0 ? std::to_string(options.nPrintQuality) : "";
+    const std::string strMediaOption = options.bBorderless ? "media (borderless)" : "media";
+    return Add(kParamMediaType, "media-type", options.strMediaType,
+               FindMediaTypeByKeyword(options.strMediaType)) &&
+           Add(kParamPageSize, strMediaOption, options.strMedia,
+               FindPageSizeByPwg(options.strMedia, options.bBorderless)) &&
+           Add(kParamInputSlot, "media-source", options.strMediaSource,
+               FindMediaSourceByKeyword(options.strMediaSource)) &&
+           Add(kParamResolution, "print-quality", strQuality,
+               FindQualityByValue(options.nPrintQuality)) &&
+           AddCopies(options.nCopies) && AddCollate(options.eCollate) &&
+           Add(kParamMonoColor, "print-color-mode", options.strColorMode,
+               FindColorModeByKeyword(options.strColorMode)) &&
+           Add(kParamDuplex, "sides", options.strSides, FindSidesByKeyword(options.strSides));
   }
 };
 
@@ -35,29 +131,19 @@ struct Mapper {
 
 bool MapStandardJobOptions(const StandardJobOptions& options, std::vector<SettingPair>* pPairs,
                            std::string* pstrError) {
-  Mapper mapper{pPairs, pstrError};
-  const std::string strQuality =
-      options.nPrintQuality != 0 ? std::to_string(options.nPrintQuality) : "";
-  if (!mapper.Add(kParamMediaType, "media-type", options.strMediaType,
-                  FindMediaTypeByKeyword(options.strMediaType)) ||
-      !mapper.Add(kParamPageSize, options.bBorderless ? "media (borderless)" : "media",
-                  options.strMedia, FindPageSizeByPwg(options.strMedia, options.bBorderless)) ||
-      !mapper.Add(kParamInputSlot, "media-source", options.strMediaSource,
-                  FindMediaSourceByKeyword(options.strMediaSource)) ||
-      !mapper.Add(kParamResolution, "print-quality", strQuality,
-                  FindQualityByValue(options.nPrintQuality))) {
-    return false;
+  Mapper mapper{nullptr, pPairs, pstrError};
+  return mapper.Map(options);
+}
+
+bool MapStandardJobOptions(const StandardJobOptions& options, const ModelOffer& offer,
+                           std::vector<SettingPair>* pPairs, std::string* pstrError) {
+  Mapper mapper{&offer, pPairs, pstrError};
+  return mapper.Map(options);
+}
+
+const char* SettingWhat(int nParam) {
+  for (const SettingName& name : kSettingNames) {
+    if (name.nParam == nParam) return name.pszWhat;
   }
-  if (options.nCopies < 1) {
-    *pstrError = "copies=" + std::to_string(options.nCopies) + " is not a number of copies";
-    return false;
-  }
-  pPairs->push_back({SwitchOf(kParamCopies), std::to_string(options.nCopies)});
-  if (options.eCollate != StandardJobOptions::Collate::kUnset) {
-    const bool bCollated = options.eCollate == StandardJobOptions::Collate::kCollated;
-    pPairs->push_back({SwitchOf(kParamCollate), bCollated ? "ON" : "OFF"});
-  }
-  return mapper.Add(kParamMonoColor, "print-color-mode", options.strColorMode,
-                    FindColorModeByKeyword(options.strColorMode)) &&
-         mapper.Add(kParamDuplex, "sides", options.strSides, FindSidesByKeyword(options.strSides));
+  return "setting";
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model_offer.h"
 #include "setting_pair.h"
 
 // Standard job options as a job asks for them. An empty text (or 0) means
@@ -27,7 +28,20 @@ struct StandardJobOptions {
 // table ("-md", "-pt", "-inslot", "-reso", "-copies", "-collate", "-corm",
 // "-duplex"); "-copies" is always given. A value the standard names of the
 // model items do not know is refused: false with a message naming the
-// option and value in *pstrError. Whether the model enables an item is left
-// to the settings tool, which checks the pairs against its function list.
+// option and value in *pstrError ("media=iso_a0_841x1189mm is not a paper
+// size of this printer"). Whether the model enables an item is left to the
+// settings tool, which checks the pairs against its function list.
 bool MapStandardJobOptions(const StandardJobOptions& options, std::vector<SettingPair>* pPairs,
                            std::string* pstrError);
+
+// As above, and every item is checked against the model's offer too: it
+// must be one its function list enables, and the copies must lie in its
+// range. Refusals name the model: "media (borderless)=iso_a5_148x210mm is
+// not a paper size of the VX100".
+bool MapStandardJobOptions(const StandardJobOptions& options, const ModelOffer& offer,
+                           std::vector<SettingPair>* pPairs, std::string* pstrError);
+
+// What the values of a setting are called in messages for the people who
+// print ("paper size" for kParamPageSize, "two-sided setting" for
+// kParamDuplex, ...); "setting" for a parameter without a name of its own.
+const char* SettingWhat(int nParam);

@@ -50,8 +50,17 @@ bool ReadModelOffer(const std::string& strPrintersDir, const std::string& strMod
     *pstrError = "invalid model name \"" + strModel + "\"";
     return false;
   }
+  return ReadModelOfferFrom(strPrintersDir + strModel + "/inf/", strModel, pOffer, pstrError);
+}
+
+bool ReadModelOfferFrom(const std::string& strInfDir, const std::string& strModel,
+                        ModelOffer* pOffer, std::string* pstrError) {
+  if (!IsModelName(strModel)) {
+    *pstrError = "invalid model name \"" + strModel + "\"";
+    return false;
+  }
   pOffer->strModel = strModel;
-  pOffer->strInfDir = strPrintersDir + strModel + "/inf/";
+  pOffer->strInfDir = strInfDir;
   const std::string strFunctions = pOffer->strInfDir + "vx" + strModel + "func";
   const std::string strSettings = pOffer->strInfDir + "vx" + strModel + "rc";
   OwnedSettingsTable table;
@@ -71,6 +80,7 @@ bool ReadModelOffer(const std::string& strPrintersDir, const std::string& strMod
   pOffer->duplex = EnabledItems(pParams[kParamDuplex]);
   pOffer->colorModes = EnabledItems(pParams[kParamMonoColor]);
   pOffer->collate = EnabledItems(pParams[kParamCollate]);
+  pOffer->skipBlank = EnabledItems(pParams[kParamSkipBlank]);
   const Param& copies = pParams[kParamCopies];
   pOffer->nCopiesMin = std::max<int>(1, copies.nMin);
   pOffer->nCopiesMax = std::max<int>(pOffer->nCopiesMin, copies.nMax);

@@ -28,6 +28,7 @@ struct ModelOffer {
   ListOffer duplex;       // VXDuplex
   ListOffer colorModes;   // VXMonoColor
   ListOffer collate;      // Collate
+  ListOffer skipBlank;    // VXSkipBlank
   int nCopiesMin = 1;     // Copies range of the function list
   int nCopiesMax = 1;
   int nCopiesDefault = 1;  // Copies of the settings file
@@ -43,6 +44,11 @@ struct ModelOffer {
 // model offers no paper size.
 bool ReadModelOffer(const std::string& strPrintersDir, const std::string& strModel,
                     ModelOffer* pOffer, std::string* pstrError);
+
+// As ReadModelOffer, for a model whose files are in strInfDir (ending in
+// '/') instead of below a printers directory.
+bool ReadModelOfferFrom(const std::string& strInfDir, const std::string& strModel,
+                        ModelOffer* pOffer, std::string* pstrError);
 
 // The model folders below strPrintersDir that hold a function list, sorted
 // by name; only names usable in paths (letters, digits, '-', '_', at most 31).

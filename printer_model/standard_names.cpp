@@ -9,7 +9,9 @@ namespace {
 // Every PageSize value of the settings table. A borderless value is the
 // same paper as its plain twin; IPP tells them apart by the margins, a PPD
 // by the ".Fullbleed" suffix. Sizes without a registered PWG name get a
-// self-describing "om_" (other metric) name.
+// self-describing "om_" (other metric) name; their PPD names are the
+// dimensional ones that CUPS gives the paper's size in points
+// ("209.9x269.88mm" for 595 x 765 points).
 constexpr PageSizeName kPageSizes[] = {
     {"A3", "iso_a3_297x420mm", "A3", false},
     {"VxA3_B_B", "iso_a3_297x420mm", "A3.Fullbleed", true},
@@ -51,14 +53,17 @@ constexpr PageSizeName kPageSizes[] = {
     {"EnvChou4", "jpn_chou4_90x205mm", "EnvChou4", false},
     // The You 2 envelope has the size of C6.
     {"EnvYou2", "iso_c6_114x162mm", "EnvC6", false},
-    {"210x270mm", "om_210x270mm_210x270mm", "210x270mm", false},
-    {"195x270mm", "om_16k_195x270mm", "195x270mm", false},
+    {"210x270mm", "om_210x270mm_210x270mm", "209.9x269.88mm", false},
+    {"195x270mm", "om_16k_195x270mm", "195.09x269.88mm", false},
     {"MexicanLegal", "na_oficio_8.5x13.4in", "Oficio", false},
-    {"IndianLegal", "om_indian-legal_215x345mm", "215x345mm", false},
+    {"IndianLegal", "om_indian-legal_215x345mm", "214.84x345.02mm", false},
 };
 
 // MediaType values. The Japanese postcard kinds have no registered
-// keyword; they get keywords of their own in the registered style.
+// keyword; they get keywords of their own in the registered style. CUPS
+// takes every PPD MediaType choice that begins with "Env" for "envelope",
+// so the thin and thick envelopes have PPD choices of their own, which CUPS
+// turns into the keywords "lightweight-envelope" and "heavyweight-envelope".
 constexpr ItemKeyword kMediaTypes[] = {
     {"Plain", "stationery"},
     {"Thin", "stationery-lightweight"},
@@ -67,8 +72,8 @@ constexpr ItemKeyword kMediaTypes[] = {
     {"BOND", "stationery-cotton"},
     {"Recycled", "stationery-recycled"},
     {"Env", "envelope"},
-    {"EnvThin", "envelope-lightweight"},
-    {"EnvThick", "envelope-heavyweight"},
+    {"EnvThin", "envelope-lightweight", "lightweight-envelope"},
+    {"EnvThick", "envelope-heavyweight", "heavyweight-envelope"},
     {"PostCard", "postcard"},
     {"Label", "labels"},
     {"Glossy", "photographic-glossy"},
@@ -90,21 +95,22 @@ constexpr ItemKeyword kMediaSources[] = {
 // VXDuplex values: DuplexNoTumble binds on the long edge, DuplexTumble on
 // the short edge.
 constexpr ItemKeyword kSides[] = {
-    {"None", "one-sided"},
-    {"DuplexNoTumble", "two-sided-long-edge"},
-    {"DuplexTumble", "two-sided-short-edge"},
+    {"None", "one-sided", "None"},
+    {"DuplexNoTumble", "two-sided-long-edge", "DuplexNoTumble"},
+    {"DuplexTumble", "two-sided-short-edge", "DuplexTumble"},
 };
 
+// VXMonoColor values; the monochrome keywords that IPP printers use besides
+// "monochrome" mean the grey item as well.
 constexpr ItemKeyword kColorModes[] = {
-    {"FullColor", "color"},
-    {"Mono", "monochrome"},
-    {"Auto", "auto"},
+    {"FullColor", "color", "RGB"},  {"Mono", "monochrome", "Gray"}, {"Auto", "auto"},
+    {"Mono", "process-monochrome"}, {"Mono", "auto-monochrome"},
 };
 
 constexpr QualityName kQualities[] = {
-    {"Draft", kQualityDraft},
-    {"Normal", kQualityNormal},
-    {"Fine", kQualityHigh},
+    {"Draft", kQualityDraft, "Draft"},
+    {"Normal", kQualityNormal, "Normal"},
+    {"Fine", kQualityHigh, "High"},
 };
 
 template <typename Entry, size_t N, typename Key, typename Match>
@@ -129,6 +135,20 @@ const ItemKeyword* FindKeyword(const ItemKeyword (&entries)[N], std::string_view
   });
 }
 
+// Entries without a PPD choice of their own are found by their keyword
+// only where bKeywordIsChoice says the keyword is the choice.
+template <size_t N>
+const ItemKeyword* FindPpd(const ItemKeyword (&entries)[N], std::string_view choice,
+                           bool bKeywordIsChoice) {
+  for (const ItemKeyword& entry : entries) {
+    const char* pszChoice = entry.pszPpd != nullptr ? entry.pszPpd
+                            : bKeywordIsChoice      ? entry.pszKeyword
+                                                    : nullptr;
+    if (pszChoice != nullptr && choice == pszChoice) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const PageSizeName* FindPageSizeByItem(std::string_view item) {
@@ -150,12 +170,20 @@ const PageSizeName* FindPageSizeByPpd(std::string_view ppd) {
   });
 }
 
+const char* PpdChoiceOf(const ItemKeyword& entry) {
+  return entry.pszPpd != nullptr ? entry.pszPpd : entry.pszKeyword;
+}
+
 const ItemKeyword* FindMediaTypeByItem(std::string_view item) {
   return FindItem(kMediaTypes, item);
 }
 
 const ItemKeyword* FindMediaTypeByKeyword(std::string_view keyword) {
   return FindKeyword(kMediaTypes, keyword);
+}
+
+const ItemKeyword* FindMediaTypeByPpd(std::string_view choice) {
+  return FindPpd(kMediaTypes, choice, true);
 }
 
 const ItemKeyword* FindMediaSourceByItem(std::string_view item) {
@@ -174,12 +202,20 @@ const ItemKeyword* FindSidesByKeyword(std::string_view keyword) {
   return FindKeyword(kSides, keyword);
 }
 
+const ItemKeyword* FindSidesByPpd(std::string_view choice) {
+  return FindPpd(kSides, choice, false);
+}
+
 const ItemKeyword* FindColorModeByItem(std::string_view item) {
   return FindItem(kColorModes, item);
 }
 
 const ItemKeyword* FindColorModeByKeyword(std::string_view keyword) {
   return FindKeyword(kColorModes, keyword);
+}
+
+const ItemKeyword* FindColorModeByPpd(std::string_view choice) {
+  return FindPpd(kColorModes, choice, false);
 }
 
 const QualityName* FindQualityByItem(std::string_view item) {
@@ -191,4 +227,10 @@ const QualityName* FindQualityByItem(std::string_view item) {
 const QualityName* FindQualityByValue(int nQuality) {
   return FindFirst(kQualities, nQuality,
                    [](const QualityName& entry, int key) { return key == entry.nQuality; });
+}
+
+const QualityName* FindQualityByPpd(std::string_view choice) {
+  return FindFirst(kQualities, choice, [](const QualityName& entry, std::string_view key) {
+    return key == entry.pszPpd;
+  });
 }

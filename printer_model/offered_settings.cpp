@@ -1,0 +1,71 @@
+#include "offered_settings.h"
+
+#include <algorithm>
+
+#include "vxfiletool.h"
+
+namespace {
+
+constexpr int kPrintChangingParams[] = {
+    kParamMediaType, kParamPageSize,  kParamInputSlot, kParamResolution, kParamCopies,
+    kParamCollate,   kParamMonoColor, kParamDuplex,    kParamSkipBlank,
+};
+
+// An item that gives the same job as another one: VXMonoColor "Auto" and
+// "FullColor" both print in colour.
+struct ItemTwin {
+  int nParam;
+  const char* pszItem;
+  const char* pszTwin;
+};
+
+constexpr ItemTwin kTwins[] = {
+    {kParamMonoColor, "Auto", "FullColor"},
+};
+
+// The item that stands for strItem in an offer of these items.
+std::string OfferedTwin(int nParam, const std::string& strItem, const ListOffer& list) {
+  for (const ItemTwin& twin : kTwins) {
+    if (twin.nParam == nParam && strItem == twin.pszItem && list.Offers(twin.pszTwin)) {
+      return twin.pszTwin;
+    }
+  }
+  return strItem;
+}
+
+OfferedSetting Offer(int nParam, const ListOffer& list) {
+  OfferedSetting setting{nParam, {}, OfferedTwin(nParam, list.strDefault, list)};
+  for (const std::string& strItem : list.items) {
+    if (OfferedTwin(nParam, strItem, list) == strItem) setting.items.push_back(strItem);
+  }
+  return setting;
+}
+
+}  // namespace
+
+bool ChangesThePrint(int nParam) {
+  return std::find(std::begin(kPrintChangingParams), std::end(kPrintChangingParams), nParam) !=
+         std::end(kPrintChangingParams);
+}
+
+std::vector<OfferedSetting> OfferedSettings(const ModelOffer& offer) {
+  const std::pair<int, const ListOffer*> lists[] = {
+      {kParamMediaType, &offer.mediaTypes}, {kParamPageSize, &offer.pageSizes},
+      {kParamInputSlot, &offer.inputSlots}, {kParamResolution, &offer.resolutions},
+      {kParamCollate, &offer.collate},      {kParamMonoColor, &offer.colorModes},
+      {kParamDuplex, &offer.duplex},        {kParamSkipBlank, &offer.skipBlank},
+  };
+  std::vector<OfferedSetting> settings;
+  for (const auto& [nParam, pList] : lists) {
+    if (pList->items.empty()) continue;
+    settings.push_back(Offer(nParam, *pList));
+  }
+  return settings;
+}
+
+const OfferedSetting* FindOfferedSetting(const std::vector<OfferedSetting>& settings, int nParam) {
+  for (const OfferedSetting& setting : settings) {
+    if (setting.nParam == nParam) return &setting;
+  }
+  return nullptr;
+}
