@@ -103,6 +103,7 @@ constexpr ItemText kItemLabels[] = {
     {kParamCollate, "ON", "On"},
 
     {kParamMonoColor, "FullColor", "Color"},
+    {kParamMonoColor, "Auto", "Color"},  // offered where the model has no FullColor
     {kParamMonoColor, "Mono", "Grayscale"},
 
     {kParamDuplex, "None", "Off"},

@@ -77,6 +77,9 @@ std::string PpdChoice(int nParam, const std::string& strItem) {
       break;
     case kParamMonoColor:
       if (const ItemKeyword* p = FindColorModeByItem(strItem)) pszChoice = p->pszPpd;
+      if (pszChoice == nullptr && PrintTwinOf(nParam, strItem) != nullptr) {
+        return PpdChoice(nParam, PrintTwinOf(nParam, strItem));
+      }
       break;
     case kParamDuplex:
       if (const ItemKeyword* p = FindSidesByItem(strItem)) pszChoice = PpdChoiceOf(*p);

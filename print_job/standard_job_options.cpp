@@ -1,5 +1,6 @@
 #include "standard_job_options.h"
 
+#include "offered_settings.h"
 #include "owned_settings_table.h"
 #include "standard_names.h"
 #include "vxfiletool.h"
@@ -65,10 +66,16 @@ struct Mapper {
     return false;
   }
 
-  // Adds the pair of an item; refuses it when the offer does not enable it.
+  // Adds the pair of an item, or of the item that prints as it does where
+  // the offer enables only that one; refuses it when the offer enables
+  // neither.
   bool AddItem(int nParam, const std::string& strAsked, const char* pszItem) {
     if (pOffer != nullptr && !OfferedItems(*pOffer, nParam)->Offers(pszItem)) {
-      return Refuse(strAsked, nParam);
+      const char* pszTwin = PrintTwinOf(nParam, pszItem);
+      if (pszTwin == nullptr || !OfferedItems(*pOffer, nParam)->Offers(pszTwin)) {
+        return Refuse(strAsked, nParam);
+      }
+      pszItem = pszTwin;
     }
     pPairs->push_back({SwitchOf(nParam), pszItem});
     return true;

@@ -35,8 +35,9 @@ bool MapStandardJobOptions(const StandardJobOptions& options, std::vector<Settin
                            std::string* pstrError);
 
 // As above, and every item is checked against the model's offer too: it
-// must be one its function list enables, and the copies must lie in its
-// range. Refusals name the model: "media (borderless)=iso_a5_148x210mm is
+// must be one its function list enables (or print as one that is, which
+// then takes its place: "Auto" colour for "FullColor"), and the copies must
+// lie in its range. Refusals name the model: "media (borderless)=iso_a5_148x210mm is
 // not a paper size of the VX100".
 bool MapStandardJobOptions(const StandardJobOptions& options, const ModelOffer& offer,
                            std::vector<SettingPair>* pPairs, std::string* pstrError);

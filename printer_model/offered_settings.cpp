@@ -23,7 +23,8 @@ constexpr ItemTwin kTwins[] = {
     {kParamMonoColor, "Auto", "FullColor"},
 };
 
-// The item that stands for strItem in an offer of these items.
+// The item that stands for strItem in an offer of these items: an item
+// with a twin listed after it gives way to the twin where that is enabled.
 std::string OfferedTwin(int nParam, const std::string& strItem, const ListOffer& list) {
   for (const ItemTwin& twin : kTwins) {
     if (twin.nParam == nParam && strItem == twin.pszItem && list.Offers(twin.pszTwin)) {
@@ -61,6 +62,15 @@ std::vector<OfferedSetting> OfferedSettings(const ModelOffer& offer) {
     settings.push_back(Offer(nParam, *pList));
   }
   return settings;
+}
+
+const char* PrintTwinOf(int nParam, std::string_view item) {
+  for (const ItemTwin& twin : kTwins) {
+    if (twin.nParam != nParam) continue;
+    if (item == twin.pszItem) return twin.pszTwin;
+    if (item == twin.pszTwin) return twin.pszItem;
+  }
+  return nullptr;
 }
 
 const OfferedSetting* FindOfferedSetting(const std::vector<OfferedSetting>& settings, int nParam) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model_offer.h"
@@ -30,6 +31,10 @@ bool ChangesThePrint(int nParam);
 // offered item does is left out as well ("Auto" colour prints as
 // "FullColor"); a default of that kind becomes its twin.
 std::vector<OfferedSetting> OfferedSettings(const ModelOffer& offer);
+
+// The item that prints as `item` of parameter nParam does ("FullColor" for
+// VXMonoColor "Auto" and the other way round), or nullptr when it has none.
+const char* PrintTwinOf(int nParam, std::string_view item);
 
 // The offered setting of parameter nParam in settings, or nullptr.
 const OfferedSetting* FindOfferedSetting(const std::vector<OfferedSetting>& settings, int nParam);

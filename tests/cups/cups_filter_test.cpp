@@ -48,18 +48,17 @@ class CupsFilterTest : public ::testing::Test {
 // Collated copies of a duplex document with an odd page count: the document
 // is fed once per copy, each copy starts on a new sheet (a white back side
 // pads the first, also when blank pages are skipped), the document comes
-// from standard input, the PIN makes a private job and the variables of the
-// caller's environment do not leak in.
+// from standard input, the PIN (IPP's job-password) makes a private job and
+// the variables of the caller's environment do not leak in.
 TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   const std::string strPdf = m_dir.File("doc.pdf");
   MakeTestPdf(strPdf, 3);
   for (const char* pszSkipBlank : {"", " VXSkipBlank=ON"}) {
     SCOPED_TRACE(pszSkipBlank);
-    RunResult run =
-        RunFilter("2",
-                  std::string("PageSize=A6 collate VXDuplex=DuplexNoTumble VXHoldKey=Custom.4711") +
-                      pszSkipBlank,
-                  "", strPdf);
+    RunResult run = RunFilter(
+        "2",
+        std::string("PageSize=A6 collate Duplex=DuplexNoTumble job-password=4711") + pszSkipBlank,
+        "", strPdf);
     ASSERT_EQ(run.Status(), 0) << run.sErr;
     PrintedJob job;
     ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
@@ -77,9 +76,11 @@ TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   }
 }
 
-// Whatever the model does not allow fails the job before anything is
-// printed, with an "ERROR:" line that names the cause.
-TEST_F(CupsFilterTest, RejectedRequestsFailTheJob) {
+// Whatever the model does not allow for the paper, the copies or the PIN
+// fails the job before anything is printed, with one "ERROR:" line in the
+// words of the option as given; the last line empties the printer's status
+// message, so that the error stays with the job.
+TEST_F(CupsFilterTest, RefusedRequestsFailTheJob) {
   const std::string strPdf = m_dir.File("doc.pdf");
   MakeTestPdf(strPdf, 1);
   struct Case {
@@ -88,14 +89,16 @@ TEST_F(CupsFilterTest, RejectedRequestsFailTheJob) {
     const char* pszError;
   };
   const Case kCases[] = {
-      {"1", "Brightness=80", "ERROR: Error: -brit 80 :out of setting range !!\n"},
-      {"1", "MediaType=glossy", "ERROR: Error: -md glossy :invalid option !!\n"},
-      {"1", "PageSize=A4 media=Letter VXDuplex=Both",
-       "ERROR: Error: -duplex Both :invalid option !!\n"},
-      {"1000", "", "ERROR: Error: -copies 1000 :out of setting range !!\n"},
-      {"0", "", "ERROR: Invalid number of copies \"0\"\n"},
-      {"1", "VXHoldKey=Custom.12ab", "ERROR: The private job PIN must be 4 to 8 digits\n"},
-      {"1", "job-password=123", "ERROR: The private job PIN must be 4 to 8 digits\n"},
+      {"1", "media=Bogus", "ERROR: media=Bogus is not a paper size of the VX100\n"},
+      {"1", "MediaType=glossy", "ERROR: MediaType=glossy is not a media type of the VX100\n"},
+      {"1", "media-source=tray-9",
+       "ERROR: media-source=tray-9 is not a paper source of the VX100\n"},
+      {"1000", "", "ERROR: copies=1000 is more than the VX100 makes of one job (1 to 999)\n"},
+      {"0", "", "ERROR: copies=0 is not a number of copies from 1 to 9999\n"},
+      {"1", "VXHoldKey=Custom.12ab",
+       "ERROR: The PIN of a private job (VXHoldKey) must be 4 to 8 digits\n"},
+      {"1", "job-password=123",
+       "ERROR: The PIN of a private job (job-password) must be 4 to 8 digits\n"},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(std::string(test.pszCopies) + " copies, options " + test.pszOptions);
@@ -103,8 +106,40 @@ TEST_F(CupsFilterTest, RejectedRequestsFailTheJob) {
     EXPECT_EQ(run.Status(), 1);
     EXPECT_EQ(run.sOut, "");
     EXPECT_NE(run.sErr.find(test.pszError), std::string::npos) << run.sErr;
+    EXPECT_EQ(run.sErr.find("ERROR: Error:"), std::string::npos) << run.sErr;
+    EXPECT_EQ(run.sErr.size() - run.sErr.rfind("\nINFO: \n"), 8u) << run.sErr;
+    EXPECT_EQ(run.sErr.find("123\n"), std::string::npos) << "the PIN is never shown";
   }
   EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
+}
+
+// Bad values of the other settings print with the defaults, each with a
+// "WARNING:" line; the options that no longer change the print are gone.
+TEST_F(CupsFilterTest, BadValuesPrintWithTheDefaults) {
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 1);
+  RunResult run = RunFilter("1",
+                            "PageSize=A6 sides=foo print-color-mode=bogus collate=maybe "
+                            "Brightness=80 VXGray=ON",
+                            strPdf);
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
+  for (const char* pszLine :
+       {"WARNING: sides=foo is not a two-sided setting of the VX100; printing with the queue's "
+        "default Duplex=None instead\n",
+        "WARNING: print-color-mode=bogus is not a colour mode of the VX100; printing with the "
+        "queue's default ColorModel=RGB instead\n",
+        "WARNING: collate=maybe is not a collation setting of the VX100; printing with the "
+        "queue's default Collate=False instead\n",
+        "DEBUG: job settings: -md Plain -pt A6 -inslot AutoSelect -reso Normal -copies 1 "
+        "-collate OFF -corm FullColor -duplex None -sb OFF\n"}) {
+    EXPECT_NE(run.sErr.find(pszLine), std::string::npos) << pszLine << run.sErr;
+  }
+  PrintedJob job;
+  ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
+  EXPECT_TRUE(HasPjlLine(job, "@PJL SET DUPLEX=OFF"));
+  EXPECT_TRUE(HasPjlLine(job, "@PJL SET RENDERMODE=COLOR"));
+  ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), {1}, kA6Width, kA6Height, false,
+              false);
 }
 
 TEST_F(CupsFilterTest, BadCallsFail) {

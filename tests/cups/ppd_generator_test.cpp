@@ -1,21 +1,28 @@
-// The PPD generator: what a model's files put into its PPD, and cupstestppd
-// accepting the result.
+// The PPD generator: what a model's files put into its PPD, what a model
+// offers at all, its labels, and cupstestppd accepting the result without
+// a warning.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "offered_settings.h"
+#include "owned_settings_table.h"
+#include "ppd_labels.h"
 #include "print_check.h"
+#include "vxfiletool.h"
 
 namespace {
 
 // A small model: a few enabled items, a narrow range, an enabled page size
-// that the paper files do not describe (A5), an unrelated paper entry (A3).
+// that the paper files do not describe (A5), an unrelated paper entry (A3),
+// colour only as "Auto", settings the PPD leaves out (Brightness).
 constexpr char kFunctions[] =
     "[SelectionItem]\n"
     "MediaType={Plain,Glossy,Env}\n"
     "PageSize={A4,VxA4_B,Letter,A5}\n"
     "VXDuplex={None,DuplexNoTumble}\n"
+    "VXMonoColor={Auto,Mono}\n"
     "Collate={OFF,ON}\n"
     "Copies={\"1~99\"}\n"
     "Brightness={\"-2~2\"}\n";
@@ -26,7 +33,18 @@ constexpr char kPaperInfo[] =
     "Letter: 2550 3300\nA3: 3508 4961\n";
 constexpr char kDimensions[] =
     "A4:\t595\t842\nVxA4_B:\t595\t842\nLetter:\t612\t792\nA3:\t842\t1191\n";
-constexpr char kAreas[] = "A4:\t9\t9\t586\t833\nVxA4_B:\t0\t0\t595\t842\n";
+constexpr char kAreas[] =
+    "A4:\t9\t9\t586\t833\nVxA4_B:\t0\t0\t595\t842\nLetter:\t9\t9\t603\t783\n";
+
+// Settings that leave the job as it is, item names meant for the settings
+// file only, and texts that do not belong on an inkjet's PPD.
+constexpr const char* kNeverInAPpd[] = {
+    "VXGray",          "Brightness",      "Contrast",      "RedKey",      "GreenKey",
+    "BlueKey",         "Saturation",      "TonerSaveMode", "VXReverse",   "VXColorMatching",
+    "VXEnhanceBlkPrt", "VXImproveOutput", "VXDuplex",      "VXMonoColor", "VXResolution",
+    "VXHoldKey",       "Shot-edged",      "Toner",         "Hagaki",      "Env.Thin",
+    "*UIConstraints",
+};
 
 class PpdGeneratorTest : public ::testing::Test {
  protected:
@@ -46,77 +64,175 @@ class PpdGeneratorTest : public ::testing::Test {
     WriteFile(m_dir.File("inf/ImagingArea"), kAreas);
   }
 
-  RunResult Generate(const std::string& strModel, const std::string& strOutput) {
-    return RunProgram(VXPPDGEN_PATH,
-                      {"vxppdgen", strModel, m_dir.File("inf"), VX_FILTER_NAME, strOutput}, {});
+  RunResult Generate(const std::string& strModel, const std::string& strInf,
+                     const std::string& strOutput) {
+    return RunProgram(VXPPDGEN_PATH, {"vxppdgen", strModel, strInf, VX_FILTER_NAME, strOutput}, {});
   }
 
+  // cupstestppd with every warning turned on.
   RunResult TestPpd(const std::string& strPpd) {
-    return RunProgram(CUPSTESTPPD_PATH, {"cupstestppd", "-R", m_dir.File("root"), strPpd}, {});
+    return RunProgram(CUPSTESTPPD_PATH,
+                      {"cupstestppd", "-W", "all", "-R", m_dir.File("root"), strPpd}, {});
   }
 
   TempDir m_dir;
 };
 
-TEST_F(PpdGeneratorTest, SampleModelPassesCupstestppd) {
-  RunResult test = TestPpd(VX_SAMPLE_PPD);
+// The sample model's PPD: standard options only, each of them changing the
+// print, and cupstestppd without a warning.
+TEST_F(PpdGeneratorTest, SampleModelPassesCupstestppdWithoutWarnings) {
+  const std::string strPpd = m_dir.File("VX100.ppd");
+  RunResult run =
+      Generate(VX_SAMPLE_MODEL, FILTER_TREE_DIR "/printers/" VX_SAMPLE_MODEL "/inf", strPpd);
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
+  EXPECT_EQ(run.sErr, "") << "every offered item has a standard name, a label and paper";
+  EXPECT_EQ(ReadFile(strPpd), ReadFile(VX_SAMPLE_PPD));
+  RunResult test = TestPpd(strPpd);
   EXPECT_EQ(test.Status(), 0) << test.sOut << test.sErr;
-  EXPECT_NE(test.sOut.find("PASS"), std::string::npos);
+  EXPECT_EQ(test.sOut, strPpd + ": PASS\n") << test.sErr;
+  const std::string strText = ReadFile(strPpd);
+  for (const char* pszText : kNeverInAPpd) {
+    EXPECT_EQ(strText.find(pszText), std::string::npos) << pszText;
+  }
+  for (const char* pszLine : {
+           "*cupsFilter2: \"application/vnd.cups-pdf application/vnd.cups-vx-pwg 0 " VX_FILTER_NAME
+           "\"\n",
+           "*cupsManualCopies: False\n",
+           "*cupsMaxCopies: 999\n",
+           "*cupsJobPassword: \"11111111\"\n",
+           "*OpenUI *PageSize/Paper Size: PickOne\n",
+           "*PageSize A4.Fullbleed/A4 Borderless: \"<</PageSize[595 842]/ImagingBBox "
+           "null>>setpagedevice\"\n",
+           "*PageSize EnvC6/Envelope You 2 (C6): \"<</PageSize[323 459]/ImagingBBox "
+           "null>>setpagedevice\"\n",
+           "*OpenUI *MediaType/Media Type: PickOne\n",
+           "*MediaType lightweight-envelope/Thin Envelope: \"\"\n",
+           "*MediaType jpn-hagaki-address-glossy/Japanese Postcard, Glossy, Address Side: \"\"\n",
+           "*OpenUI *InputSlot/Paper Source: PickOne\n",
+           "*InputSlot by-pass-tray/Multipurpose Tray: \"\"\n",
+           "*OpenUI *cupsPrintQuality/Print Quality: PickOne\n",
+           "*cupsPrintQuality High/High: \"\"\n",
+           "*OpenUI *ColorModel/Color Mode: PickOne\n",
+           "*DefaultColorModel: RGB\n",
+           "*OpenUI *Duplex/Two-Sided: PickOne\n",
+           "*Duplex DuplexTumble/Short-Edge Binding: \"\"\n",
+           "*OpenUI *Collate/Collate Copies: Boolean\n",
+           "*OpenUI *VXSkipBlank/Skip Blank Pages: PickOne\n",
+           "*cupsUIConstraints OneSided.A3.Fullbleed: \"*Duplex *PageSize A3.Fullbleed\"\n",
+           "*cupsUIResolver OneSided.A3.Fullbleed: \"*Duplex None *PageSize A3\"\n",
+           "*cupsUIConstraints OneSided.heavyweight-envelope: \"*Duplex *MediaType "
+           "heavyweight-envelope\"\n",
+       }) {
+    EXPECT_NE(strText.find(pszLine), std::string::npos) << pszLine;
+  }
 }
 
 TEST_F(PpdGeneratorTest, OffersOnlyWhatTheModelAllows) {
   WriteModel();
   const std::string strPpd = m_dir.File("TST1.ppd");
-  RunResult run = Generate("TST1", strPpd);
+  RunResult run = Generate("TST1", m_dir.File("inf"), strPpd);
   ASSERT_EQ(run.Status(), 0) << run.sErr;
   EXPECT_NE(run.sErr.find("A5"), std::string::npos) << "the left-out size is named";
   RunResult test = TestPpd(strPpd);
   EXPECT_EQ(test.Status(), 0) << test.sOut << test.sErr;
+  EXPECT_EQ(test.sOut, strPpd + ": PASS\n") << test.sErr;
   const std::string strText = ReadFile(strPpd);
-  for (const char* pszLine :
-       {"*cupsFilter2: \"application/pdf application/vnd.cups-vx-pwg 0 " VX_FILTER_NAME "\"\n",
-        "*cupsManualCopies: True\n",
-        "*VXModelName: \"TST1\"\n",
-        "*DefaultPageSize: Letter\n",
-        "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n",
-        "*PageSize VxA4_B/A4 (Borderless): \"<</PageSize[595 842]/ImagingBBox "
-        "null>>setpagedevice\"\n",
-        "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n",
-        "*ImageableArea A4/A4: \"9 9 586 833\"\n",
-        "*ImageableArea VxA4_B/A4 (Borderless): \"0 0 595 842\"\n",
-        "*ImageableArea Letter/Letter: \"0 0 612 792\"\n",
-        "*PaperDimension Letter/Letter: \"612 792\"\n",
-        "*DefaultMediaType: Glossy\n",
-        "*MediaType Plain/Plain Paper: \"\"\n",
-        "*MediaType Glossy/Glossy Paper: \"\"\n",
-        "*DefaultVXDuplex: None\n",
-        "*VXDuplex DuplexNoTumble/Long-edged binding: \"\"\n",
-        "*DefaultBrightness: 1\n",
-        "*Brightness -2/-2: \"\"\n",
-        "*Brightness 2/2: \"\"\n",
-        "*DefaultCollate: OFF\n",
-        "*ParamCustomVXHoldKey Key/PIN: 1 passcode 4 8\n",
-        "*UIConstraints: *VXDuplex DuplexNoTumble *PageSize VxA4_B\n",
-        "*UIConstraints: *PageSize VxA4_B *VXDuplex DuplexNoTumble\n",
-        "*UIConstraints: *VXDuplex DuplexNoTumble *MediaType Env\n"}) {
+  for (const char* pszLine : {
+           "*cupsMaxCopies: 99\n",
+           "*VXModelName: \"TST1\"\n",
+           "*DefaultPageSize: Letter\n",
+           "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n",
+           "*PageSize A4.Fullbleed/A4 Borderless: \"<</PageSize[595 842]/ImagingBBox "
+           "null>>setpagedevice\"\n",
+           "*PageRegion Letter/US Letter: \"<</PageSize[612 792]/ImagingBBox "
+           "null>>setpagedevice\"\n",
+           "*ImageableArea A4/A4: \"9 9 586 833\"\n",
+           "*ImageableArea A4.Fullbleed/A4 Borderless: \"0 0 595 842\"\n",
+           "*ImageableArea Letter/US Letter: \"9 9 603 783\"\n",
+           "*PaperDimension Letter/US Letter: \"612 792\"\n",
+           "*DefaultMediaType: photographic-glossy\n",
+           "*MediaType stationery/Plain Paper: \"\"\n",
+           "*MediaType envelope/Envelope: \"\"\n",
+           "*DefaultDuplex: None\n",
+           "*Duplex DuplexNoTumble/Long-Edge Binding: \"\"\n",
+           // "Auto" is this model's colour: offered as the colour choice.
+           "*DefaultColorModel: RGB\n",
+           "*ColorModel RGB/Color: \"\"\n",
+           "*ColorModel Gray/Grayscale: \"\"\n",
+           "*DefaultCollate: False\n",
+           "*cupsUIConstraints OneSided.A4.Fullbleed: \"*Duplex *PageSize A4.Fullbleed\"\n",
+           "*cupsUIResolver OneSided.A4.Fullbleed: \"*Duplex None *PageSize A4\"\n",
+           "*cupsUIConstraints OneSided.envelope: \"*Duplex *MediaType envelope\"\n",
+           "*cupsUIResolver OneSided.envelope: \"*Duplex None *MediaType photographic-glossy\"\n",
+       }) {
     EXPECT_NE(strText.find(pszLine), std::string::npos) << pszLine;
   }
-  // Not enabled, not described, or not a job option.
+  // Not enabled, not described, or not changing the print.
   for (const char* pszText :
-       {"*MediaType Thin/", "*PageSize A5/", "*PageSize A3/", "DuplexTumble/", "*Brightness 3/",
-        "*Brightness -3/", "*OpenUI *InputSlot", "*OpenUI *Copies", "*OpenUI *Language",
-        "*UIConstraints: *VXDuplex DuplexNoTumble *PageSize A4\n"}) {
+       {"*MediaType stationery-lightweight/", "*PageSize A5/", "*PageSize A3/", "DuplexTumble/",
+        "Brightness", "*OpenUI *InputSlot", "*OpenUI *cupsPrintQuality", "*OpenUI *Copies",
+        "*OpenUI *Language", "OneSided.A4:", "OneSided.Letter:"}) {
     EXPECT_EQ(strText.find(pszText), std::string::npos) << pszText;
   }
 }
 
 TEST_F(PpdGeneratorTest, FailsWithoutTheModelsFiles) {
   const std::string strPpd = m_dir.File("none.ppd");
-  RunResult run = Generate("TST1", strPpd);
+  RunResult run = Generate("TST1", m_dir.File("inf"), strPpd);
   EXPECT_EQ(run.Status(), 1);
   EXPECT_NE(run.sErr.find("vxTST1func"), std::string::npos) << run.sErr;
   EXPECT_NE(access(strPpd.c_str(), F_OK), 0);
-  EXPECT_EQ(Generate("../x", strPpd).Status(), 2);
+  EXPECT_EQ(Generate("../x", m_dir.File("inf"), strPpd).Status(), 2);
+}
+
+// Every item a model may offer has a label of the PPD's own, so a model
+// that enables it gets a PPD a person can read.
+TEST(PpdLabelsTest, EveryOfferableItemHasALabel) {
+  OwnedSettingsTable table;
+  for (int nParam = 0; nParam < kParamCount; ++nParam) {
+    if (!ChangesThePrint(nParam) || nParam == kParamCopies) continue;
+    const Param& param = table.Get()->pParams[nParam];
+    EXPECT_NE(OptionLabel(nParam), nullptr) << param.pszName;
+    for (int i = 0; i < param.nItemCount; ++i) {
+      EXPECT_NE(ItemLabel(nParam, param.ppszItemValue[i]), nullptr)
+          << param.pszName << " " << param.ppszItemValue[i];
+    }
+  }
+}
+
+// What a model offers: the settings that change the print, with the items
+// that print differently.
+TEST(OfferedSettingsTest, SettingsThatChangeThePrint) {
+  const int kChanging[] = {kParamMediaType,  kParamPageSize, kParamInputSlot,
+                           kParamResolution, kParamCopies,   kParamCollate,
+                           kParamMonoColor,  kParamDuplex,   kParamSkipBlank};
+  for (int nParam = 0; nParam < kParamCount; ++nParam) {
+    const bool bChanging =
+        std::find(std::begin(kChanging), std::end(kChanging), nParam) != std::end(kChanging);
+    EXPECT_EQ(ChangesThePrint(nParam), bChanging) << nParam;
+  }
+  ModelOffer offer;
+  std::string strError;
+  ASSERT_TRUE(ReadModelOffer(FILTER_TREE_DIR "/printers/", VX_SAMPLE_MODEL, &offer, &strError))
+      << strError;
+  const std::vector<OfferedSetting> settings = OfferedSettings(offer);
+  std::vector<int> params;
+  for (const OfferedSetting& setting : settings) params.push_back(setting.nParam);
+  EXPECT_EQ(params,
+            (std::vector<int>{kParamMediaType, kParamPageSize, kParamInputSlot, kParamResolution,
+                              kParamCollate, kParamMonoColor, kParamDuplex, kParamSkipBlank}));
+  const OfferedSetting* pColor = FindOfferedSetting(settings, kParamMonoColor);
+  ASSERT_NE(pColor, nullptr);
+  EXPECT_EQ(pColor->items, (std::vector<std::string>{"FullColor", "Mono"}));
+  EXPECT_EQ(pColor->strDefault, "FullColor");  // the settings file says Auto, which prints so
+  EXPECT_EQ(FindOfferedSetting(settings, kParamPageSize)->items.size(), 42u);
+  offer.colorModes = {{"Auto", "Mono"}, "Mono"};
+  offer.duplex = {};
+  const std::vector<OfferedSetting> fewer = OfferedSettings(offer);
+  pColor = FindOfferedSetting(fewer, kParamMonoColor);
+  ASSERT_NE(pColor, nullptr);
+  EXPECT_EQ(pColor->items, (std::vector<std::string>{"Auto", "Mono"}));
+  EXPECT_EQ(FindOfferedSetting(fewer, kParamDuplex), nullptr);
 }
 
 }  // namespace
