@@ -317,6 +317,40 @@ std::string Refusal(const std::string& strAsked, int nParam, const ModelOffer& o
   return strAsked + " is not a " + SettingWhat(nParam) + " of the " + offer.strModel;
 }
 
+// The settings-tool pairs a candidate gives, or empty for a value the
+// model does not take.
+std::vector<SettingPair> PairsOf(const Candidate& candidate, const ModelOffer& offer) {
+  std::vector<SettingPair> pairs;
+  std::string strError;
+  if (!MapStandardJobOptions(candidate.standard, offer, &pairs, &strError)) pairs.clear();
+  if (!candidate.strSkipBlank.empty()) pairs.push_back({"", candidate.strSkipBlank});
+  return pairs;
+}
+
+// How the job asked for the chosen value: cupsd adds the PPD option that a
+// standard option maps to, so where a later source of the job gives the
+// same value, the job's own words are that source's ("sides=..." rather
+// than the "Duplex=..." cupsd added).
+std::string WordsOfSameValue(const SettingSpec& spec, const OptionSource* pNext,
+                             const Candidate& chosen, int nOptions, cups_option_t* pOptions,
+                             const ModelOffer& offer) {
+  const std::vector<SettingPair> chosenPairs = PairsOf(chosen, offer);
+  for (; pNext != std::end(spec.sources) && pNext->pszName != nullptr; ++pNext) {
+    const cups_option_t* pOption = FindJobOption(pNext->pszName, nOptions, pOptions);
+    if (pOption == nullptr) continue;
+    Candidate other;
+    if (pNext->convert(pOption->value, &other) != Meaning::kKnown) continue;
+    const std::vector<SettingPair> otherPairs = PairsOf(other, offer);
+    const bool bSame =
+        std::equal(otherPairs.begin(), otherPairs.end(), chosenPairs.begin(), chosenPairs.end(),
+                   [](const SettingPair& a, const SettingPair& b) {
+                     return a.strSwitch == b.strSwitch && a.strValue == b.strValue;
+                   });
+    if (bSame) return std::string(pOption->name) + "=" + pOption->value;
+  }
+  return chosen.strAsked;
+}
+
 // Resolves one setting into *pRequest; false with *pstrError for a refused
 // value.
 bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptions,
@@ -336,6 +370,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
     if (meaning == Meaning::kKnown && TakenByModel(candidate, offer)) {
       chosen = candidate;
       bChosen = true;
+      chosen.strAsked = WordsOfSameValue(spec, &source + 1, chosen, nOptions, pOptions, offer);
       break;
     }
     if (spec.bRefuse) {
@@ -356,7 +391,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
     }
   }
   const std::string strInstead = !bChosen               ? "the " + offer.strModel + "'s own setting"
-                                 : chosen.bQueueDefault ? "the queue's default " + chosen.strAsked
+                                 : chosen.bQueueDefault ? "the queue default " + chosen.strAsked
                                                         : chosen.strAsked;
   for (const std::string& strAsked : rejected) {
     pRequest->warnings.push_back(Refusal(strAsked, spec.nParam, offer) + "; printing with " +

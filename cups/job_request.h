@@ -4,7 +4,7 @@
 // (PageSize, MediaType, InputSlot, cupsPrintQuality, ColorModel, Duplex,
 // Collate, VXSkipBlank), the job's standard option (media, media-type,
 // media-source, print-quality, print-color-mode, sides, collate,
-// multiple-document-handling), the queue's default in its PPD, and last the
+// multiple-document-handling), the queue default in its PPD, and last the
 // model's settings file. That is libcups' own order (cupsMarkOptions lets a
 // job's PPD option win over its standard option); cupsd adds the PPD option
 // that a standard option maps to, so the two agree.

@@ -145,7 +145,8 @@ bool ApplyPpdConstraints(const char* pszPpd, JobRequest* pRequest, std::string* 
     astrConflicts[i] = ConflictingAsks(ppd.Get(), kConstrained[i], astrChoices[i], *pRequest);
   }
   if (!cupsResolveConflicts(ppd.Get(), nullptr, nullptr, &options.nCount, &options.pOptions)) {
-    *pstrError = "The job's paper and two-sided settings conflict in a way the PPD cannot resolve";
+    *pstrError =
+        "The paper and two-sided settings of the job conflict in a way the PPD cannot resolve";
     return false;
   }
   for (size_t i = 0; i < std::size(kConstrained); ++i) {

@@ -1,5 +1,5 @@
 // What the CUPS filter takes from the queue's PPD: the model and the
-// queue's default choices.
+// queue default choices.
 #pragma once
 
 #include <map>

@@ -124,12 +124,12 @@ TEST_F(CupsFilterTest, BadValuesPrintWithTheDefaults) {
                             strPdf);
   ASSERT_EQ(run.Status(), 0) << run.sErr;
   for (const char* pszLine :
-       {"WARNING: sides=foo is not a two-sided setting of the VX100; printing with the queue's "
+       {"WARNING: sides=foo is not a two-sided setting of the VX100; printing with the queue "
         "default Duplex=None instead\n",
         "WARNING: print-color-mode=bogus is not a colour mode of the VX100; printing with the "
-        "queue's default ColorModel=RGB instead\n",
+        "queue default ColorModel=RGB instead\n",
         "WARNING: collate=maybe is not a collation setting of the VX100; printing with the "
-        "queue's default Collate=False instead\n",
+        "queue default Collate=False instead\n",
         "DEBUG: job settings: -md Plain -pt A6 -inslot AutoSelect -reso Normal -copies 1 "
         "-collate OFF -corm FullColor -duplex None -sb OFF\n"}) {
     EXPECT_NE(run.sErr.find(pszLine), std::string::npos) << pszLine << run.sErr;

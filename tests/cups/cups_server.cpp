@@ -196,9 +196,9 @@ bool CupsServer::WaitUntilListening() {
 }
 
 bool CupsServer::Installed(std::string* pstrWhy) {
-  for (const char* pszProgram : {CUPSD_PATH, LPADMIN_PATH, LP_PATH, CANCEL_PATH}) {
+  for (const char* pszProgram : {CUPSD_PATH, LPADMIN_PATH, LP_PATH, CANCEL_PATH, LPSTAT_PATH}) {
     if (pszProgram[0] == '\0' || access(pszProgram, X_OK) != 0) {
-      *pstrWhy = "cupsd, lpadmin, lp or cancel is not installed";
+      *pstrWhy = "cupsd, lpadmin, lp, lpstat or cancel is not installed";
       return false;
     }
   }

@@ -40,6 +40,7 @@ class CupsServer {
   int WaitForJob(int nJob, int nSeconds) const;
 
   const TempDir& Dir() const { return m_dir; }
+  int Port() const { return m_nPort; }
   std::string ErrorLog() const { return ReadFile(m_dir.File("log/error_log")); }
   std::string TempDirectory() const { return m_dir.File("spool/tmp"); }
 

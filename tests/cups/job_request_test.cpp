@@ -37,7 +37,7 @@ ModelOffer SmallModel() {
   return offer;
 }
 
-// The queue's defaults: the sample model's generated PPD, with changes.
+// The queue defaults: the sample model's generated PPD, with changes.
 PpdInfo QueueDefaults(const std::map<std::string, std::string>& changes = {}) {
   PpdInfo ppd;
   std::string strError;
@@ -75,7 +75,7 @@ std::string AllWarnings(const JobRequest& request) {
 }
 
 // Each row: the job's options and the setting they give; the job's PPD
-// option wins over its standard option, which wins over the queue's default.
+// option wins over its standard option, which wins over the queue default.
 TEST(JobRequestTest, StandardAndPpdNamesInTheirOrder) {
   struct Case {
     const char* pszOptions;
@@ -181,22 +181,22 @@ TEST(JobRequestTest, BadValuesPrintWithTheDefaultAndAWarning) {
   };
   const Case kCases[] = {
       {"sides=foo", "-duplex", "None",
-       "sides=foo is not a two-sided setting of the VX100; printing with the queue's default "
+       "sides=foo is not a two-sided setting of the VX100; printing with the queue default "
        "Duplex=None instead\n"},
       {"print-color-mode=bogus", "-corm", "FullColor",
-       "print-color-mode=bogus is not a colour mode of the VX100; printing with the queue's "
+       "print-color-mode=bogus is not a colour mode of the VX100; printing with the queue "
        "default ColorModel=RGB instead\n"},
       {"collate=maybe", "-collate", "OFF",
-       "collate=maybe is not a collation setting of the VX100; printing with the queue's "
+       "collate=maybe is not a collation setting of the VX100; printing with the queue "
        "default Collate=False instead\n"},
       {"print-quality=7", "-reso", "Normal",
-       "print-quality=7 is not a print quality of the VX100; printing with the queue's default "
+       "print-quality=7 is not a print quality of the VX100; printing with the queue default "
        "cupsPrintQuality=Normal instead\n"},
       {"ColorModel=Purple print-color-mode=monochrome", "-corm", "Mono",
        "ColorModel=Purple is not a colour mode of the VX100; printing with "
        "print-color-mode=monochrome instead\n"},
       {"VXSkipBlank=maybe", "-sb", "OFF",
-       "VXSkipBlank=maybe is not a blank-page setting of the VX100; printing with the queue's "
+       "VXSkipBlank=maybe is not a blank-page setting of the VX100; printing with the queue "
        "default VXSkipBlank=OFF instead\n"},
   };
   const ModelOffer offer = SampleModel();
@@ -214,7 +214,7 @@ TEST(JobRequestTest, BadValuesPrintWithTheDefaultAndAWarning) {
   EXPECT_EQ(small.pairs["-duplex"], "None");
   EXPECT_EQ(AllWarnings(small.request),
             "sides=two-sided-short-edge is not a two-sided setting of the TST1; printing with "
-            "the queue's default Duplex=None instead\n");
+            "the queue default Duplex=None instead\n");
 }
 
 // Paper, copies and the PIN are not guessed: a value the model does not

@@ -33,8 +33,7 @@ constexpr char kPaperInfo[] =
     "Letter: 2550 3300\nA3: 3508 4961\n";
 constexpr char kDimensions[] =
     "A4:\t595\t842\nVxA4_B:\t595\t842\nLetter:\t612\t792\nA3:\t842\t1191\n";
-constexpr char kAreas[] =
-    "A4:\t9\t9\t586\t833\nVxA4_B:\t0\t0\t595\t842\nLetter:\t9\t9\t603\t783\n";
+constexpr char kAreas[] = "A4:\t9\t9\t586\t833\nVxA4_B:\t0\t0\t595\t842\nLetter:\t9\t9\t603\t783\n";
 
 // Settings that leave the job as it is, item names meant for the settings
 // file only, and texts that do not belong on an inkjet's PPD.

@@ -165,17 +165,49 @@ std::vector<uint8_t> ExpectedPixels(const std::vector<uint8_t>& rgb, int nWidth,
 }
 
 void MakeTestPdf(const std::string& strPath, int nPages) {
+  MakeTestPdf(strPath, nPages, "a4", {});
+}
+
+void MakeTestPdf(const std::string& strPath, int nPages, const std::string& strPaper,
+                 const std::vector<int>& blankPages) {
+  std::ostringstream blanks;
+  for (int nPage : blankPages) blanks << nPage << " ";
   std::ostringstream program;
   program << "/Helvetica findfont 120 scalefont setfont\n"
+          << "/blank [" << blanks.str() << "] def\n"
           << "1 1 " << nPages << " {\n"
-          << "  dup 4 mod 3 div 0.8 exch 0.2 setrgbcolor 40 700 150 100 rectfill\n"
-          << "  0.5 setgray 0 300 595 40 rectfill\n"
-          << "  0 0 0.6 setrgbcolor 250 450 moveto 3 string cvs show showpage\n"
+          << "  false blank { 2 index eq or } forall {\n"
+          << "    pop\n"
+          << "  } {\n"
+          << "    dup 4 mod 3 div 0.8 exch 0.2 setrgbcolor 40 700 150 100 rectfill\n"
+          << "    0.5 setgray 0 300 595 40 rectfill\n"
+          << "    0 0 0.6 setrgbcolor 250 450 moveto 3 string cvs show\n"
+          << "  } ifelse showpage\n"
           << "} for\n";
-  RunResult run = pwgtest::RunProgram(pwgtest::GhostscriptRun(
-      GHOSTSCRIPT_PATH,
-      {"-sDEVICE=pdfwrite", "-sPAPERSIZE=a4", "-sOutputFile=" + strPath, "-c", program.str()}));
+  RunResult run = pwgtest::RunProgram(
+      pwgtest::GhostscriptRun(GHOSTSCRIPT_PATH, {"-sDEVICE=pdfwrite", "-sPAPERSIZE=" + strPaper,
+                                                 "-sOutputFile=" + strPath, "-c", program.str()}));
   ASSERT_EQ(run.Status(), 0) << run.sErr;
+}
+
+std::vector<std::vector<uint8_t>> RenderPreparedReference(const std::string& strDocument,
+                                                          const std::string& strPpd,
+                                                          const std::string& strOptions, int nWidth,
+                                                          int nHeight) {
+  TempDir dir;
+  const std::string strPrepared = dir.File("prepared.pdf");
+  pwgtest::RunRequest request =
+      ProgramRun(CUPS_SERVERBIN "/filter/pdftopdf",
+                 {"pdftopdf", "1", "tester", "reference", "1", strOptions, strDocument},
+                 {"PPD=" + strPpd, "FINAL_CONTENT_TYPE=application/vnd.cups-vx-pwg"});
+  request.eOutput = pwgtest::OutputMode::kFile;
+  request.sOutputPath = strPrepared;
+  const RunResult run = pwgtest::RunProgram(request);
+  if (run.Status() != 0) {
+    ADD_FAILURE() << "pdftopdf failed: " << run.sErr;
+    return {};
+  }
+  return RenderReference(strPrepared, nWidth, nHeight);
 }
 
 void ExpectPages(const PrintedJob& job, const std::vector<std::vector<uint8_t>>& reference,

@@ -77,6 +77,19 @@ std::vector<uint8_t> ExpectedPixels(const std::vector<uint8_t>& rgb, int nWidth,
 // order, colour and turning are visible in the pixels.
 void MakeTestPdf(const std::string& strPath, int nPages);
 
+// The same on another ghostscript paper size ("letter"), with the pages
+// numbered in blankPages (1-based) left white.
+void MakeTestPdf(const std::string& strPath, int nPages, const std::string& strPaper,
+                 const std::vector<int>& blankPages);
+
+// ghostscript's rendering (as RenderReference) of what CUPS' pdftopdf makes
+// of the document for the queue's PPD and the job's options, as the
+// scheduler runs it before the filter of the queue.
+std::vector<std::vector<uint8_t>> RenderPreparedReference(const std::string& strDocument,
+                                                          const std::string& strPpd,
+                                                          const std::string& strOptions, int nWidth,
+                                                          int nHeight);
+
 // Checks the printed pages against ghostscript's pages: page k of the job is
 // reference page order[k] (1-based; 0 for a white page), grey or colour,
 // and turned when bTurnEven and k is odd (the 2nd, 4th, ... page written).
