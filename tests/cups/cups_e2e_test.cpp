@@ -236,7 +236,8 @@ TEST_F(CupsQueueTest, CopiesCollatedAndUncollated) {
 
 // A queue default gives way to the job's own choice: defaults in the PPD
 // (lpadmin -o ColorModel=Gray) and the scheduler's (-o NAME-default=VALUE
-// of a standard option or of cupsPrintQuality).
+// of a standard option or of cupsPrintQuality). The rows run in turn on one
+// queue.
 TEST_F(CupsQueueTest, QueueDefaultAgainstJobOption) {
   struct Case {
     std::vector<std::string> admin;  // lpadmin options, applied in turn
@@ -262,6 +263,13 @@ TEST_F(CupsQueueTest, QueueDefaultAgainstJobOption) {
        {"-o", "print-color-mode=color", "-o", "print-quality=5"},
        "@PJL SET RENDERMODE=COLOR",
        "@PJL SET PRINTQUALITY=HIGH"},
+      // A default of a PPD option kept by cupsd: lp sends it as the job's
+      // own PPD option, which wins over the job's standard option (as
+      // cups/README.md says: set such defaults in the PPD).
+      {{"-R", "print-color-mode-default", "-o", "ColorModel-default=Gray"},
+       {"-o", "print-color-mode=color", "-o", "print-quality=4"},
+       "@PJL SET RENDERMODE=GRAYSCALE",
+       "@PJL SET PRINTQUALITY=NORMAL"},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(::testing::PrintToString(test.admin) + " " + ::testing::PrintToString(test.job));
