@@ -390,7 +390,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
       bChosen = true;
     }
   }
-  const std::string strInstead = !bChosen               ? "the " + offer.strModel + "'s own setting"
+  const std::string strInstead = !bChosen               ? "the setting of the " + offer.strModel
                                  : chosen.bQueueDefault ? "the queue default " + chosen.strAsked
                                                         : chosen.strAsked;
   for (const std::string& strAsked : rejected) {
