@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "cups_server.h"
+#include "model_offer.h"
+#include "standard_names.h"
 
 namespace {
 
@@ -435,7 +437,18 @@ TEST_F(CupsQueueTest, QueueAttributes) {
   EXPECT_EQ(Values(pPrinter, "print-quality-supported"), (std::vector<std::string>{"3", "4", "5"}));
   EXPECT_EQ(Values(pPrinter, "print-color-mode-supported"),
             (std::vector<std::string>{"monochrome", "color"}));
+  // CUPS turns each MediaType choice into the media-type keyword it names:
+  // one keyword per media type of the model, none twice.
+  ModelOffer offer;
+  std::string strError;
+  ASSERT_TRUE(ReadModelOffer(FILTER_TREE_DIR "/printers/", VX_SAMPLE_MODEL, &offer, &strError))
+      << strError;
+  std::vector<std::string> expectedTypes;
+  for (const std::string& strItem : offer.mediaTypes.items) {
+    expectedTypes.push_back(PpdChoiceOf(*FindMediaTypeByItem(strItem)));
+  }
   const std::vector<std::string> types = Values(pPrinter, "media-type-supported");
+  EXPECT_EQ(types, expectedTypes);
   EXPECT_EQ(types.size(), 19u);
   EXPECT_EQ(std::set<std::string>(types.begin(), types.end()).size(), types.size());
   EXPECT_EQ(Values(pPrinter, "media-source-supported"),
