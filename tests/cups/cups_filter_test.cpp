@@ -2,11 +2,13 @@
 // environment, exact pages, errors, cancelling and clean-up.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "print_check.h"
+#include "shared_copy.h"
 
 namespace {
 
@@ -140,6 +142,35 @@ TEST_F(CupsFilterTest, BadValuesPrintWithTheDefaults) {
   EXPECT_TRUE(HasPjlLine(job, "@PJL SET RENDERMODE=COLOR"));
   ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), {1}, kA6Width, kA6Height, false,
               false);
+}
+
+// A refusal by the settings tool itself (here a stand-in that refuses the
+// paper size) reaches the log in the tool's words as "DEBUG:" lines only;
+// the job fails with the option that set the refused value.
+TEST_F(CupsFilterTest, SettingsToolRefusalIsInTheDebugLogOnly) {
+  const std::string strTree = m_dir.File("tree");
+  pwgtest::CopyForAllUsers(FILTER_TREE_DIR, strTree);
+  const std::string strTool = strTree + "/paramset";
+  ASSERT_EQ(unlink(strTool.c_str()), 0);
+  WriteFile(strTool,
+            "#!/bin/sh\necho 'Error: -pt A6 :prohibited item is selected !!' >&2\nexit 11\n");
+  ASSERT_EQ(chmod(strTool.c_str(), 0755), 0);
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 1);
+  const std::string strFilter =
+      strTree + "/" + std::string(FILTER_PATH).substr(std::string(FILTER_PATH).rfind('/') + 1);
+  RunResult run = RunProgram(strFilter, {"pdftovxpwg", "1", "alice", "t", "1", "media=A6", strPdf},
+                             Environment());
+  EXPECT_EQ(run.Status(), 1);
+  EXPECT_EQ(run.sOut, "");
+  EXPECT_NE(run.sErr.find("DEBUG: settings tool: Error: -pt A6 :prohibited item is selected !!\n"),
+            std::string::npos)
+      << run.sErr;
+  EXPECT_NE(run.sErr.find("ERROR: media=A6 is refused by the function list of the VX100\n"),
+            std::string::npos)
+      << run.sErr;
+  EXPECT_EQ(run.sErr.find("ERROR: Error:"), std::string::npos) << run.sErr;
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 TEST_F(CupsFilterTest, BadCallsFail) {
