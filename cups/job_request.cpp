@@ -1,3 +1,6 @@
+// Resolves a CUPS job's copies and options into the model's settings: the
+// job's own options, the standard ones CUPS maps from IPP, the queue's
+// defaults, each value checked against what the model offers.
 #include "job_request.h"
 
 #include <strings.h>

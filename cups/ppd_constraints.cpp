@@ -1,3 +1,5 @@
+// Applies the queue PPD's constraints to a job's choices with libcups'
+// conflict resolution, and says what was changed.
 #include "ppd_constraints.h"
 
 #include <strings.h>

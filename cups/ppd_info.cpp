@@ -1,3 +1,4 @@
+// Reads the model name and the queue's default choices from a PPD file.
 #include "ppd_info.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The PPD generator's table of option names and item labels.
 #include "ppd_labels.h"
 
 #include "vxfiletool.h"

@@ -1,3 +1,5 @@
+// Writes a model's PPD: the standard options with the items the model
+// offers, paper geometry, copies limit, PIN and constraints.
 #include "ppd_writer.h"
 
 #include <algorithm>

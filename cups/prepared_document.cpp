@@ -1,3 +1,4 @@
+// Reads pdftopdf's comments at the top of a PDF.
 #include "prepared_document.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Which of a model's settings change the print and are offered to users,
+// and which items print alike.
 #include "offered_settings.h"
 
 #include <algorithm>
