@@ -12,6 +12,7 @@
 
 #include "job_driver.h"
 #include "page_input.h"
+#include "write_all.h"
 
 namespace {
 
@@ -52,19 +53,7 @@ int CreateTempFile(char* pszPath, int nSize) {
 }
 
 bool WriteSpoolBand(const unsigned char* pBand, int64_t nSize) {
-  int64_t nDone = 0;
-  while (nDone < nSize) {
-    const size_t nAsk = static_cast<size_t>(std::min(nSize - nDone, kMaxTransfer));
-    const ssize_t nWritten = write(nTempFd, pBand + nDone, nAsk);
-    if (nWritten > 0) {
-      nDone += nWritten;
-    } else if (nWritten < 0 && errno == EINTR && !g_nCancelRequested) {
-      continue;
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return nSize <= 0 || WriteAll(nTempFd, pBand, static_cast<size_t>(nSize), &g_nCancelRequested);
 }
 
 int ReadSpoolBand(unsigned char* pBand, int64_t nSize) {

@@ -32,6 +32,7 @@
 #include <new>
 
 #include "copy_spool.h"
+#include "descriptor.h"
 #include "page_body.h"
 #include "page_header.h"
 #include "page_input.h"
@@ -68,12 +69,8 @@ int g_nPageCopiesStarted = 0;
 // The termination handler's wake-up pipe, opened at the first page copy and
 // kept for the rest of the run.
 struct WakePipe {
-  int nReadFd = -1;
-  int nWriteFd = -1;
-  ~WakePipe() {
-    if (nReadFd >= 0) close(nReadFd);
-    if (nWriteFd >= 0) close(nWriteFd);
-  }
+  Descriptor readEnd;
+  Descriptor writeEnd;
 };
 
 WakePipe g_stWakePipe;
@@ -87,11 +84,11 @@ int16_t DoNothing(JobSettings*, PageState*) {
 }
 
 void OpenWakePipe() {
-  if (g_stWakePipe.nReadFd >= 0) return;
+  if (g_stWakePipe.readEnd.Valid()) return;
   int anFds[2];
   if (pipe2(anFds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // reads then rely on EINTR alone
-  g_stWakePipe.nReadFd = anFds[0];
-  g_stWakePipe.nWriteFd = anFds[1];
+  g_stWakePipe.readEnd.Reset(anFds[0]);
+  g_stWakePipe.writeEnd.Reset(anFds[1]);
 }
 
 // Installs a SIGTERM disposition. No SA_RESTART: a read or write that the
@@ -329,15 +326,15 @@ int16_t FinishJob(JobStep eStep) {
 }  // namespace
 
 int GetCancelWakeFd() {
-  return g_stWakePipe.nReadFd;
+  return g_stWakePipe.readEnd.Get();
 }
 
 void OnSigterm(int) {
   const int nSavedErrno = errno;
   g_nCancelRequested = 1;
-  if (g_stWakePipe.nWriteFd >= 0) {
+  if (g_stWakePipe.writeEnd.Valid()) {
     const char cWake = 1;
-    if (write(g_stWakePipe.nWriteFd, &cWake, 1) < 0) {
+    if (write(g_stWakePipe.writeEnd.Get(), &cWake, 1) < 0) {
       // The pipe is full: a wake-up is already pending.
     }
   }

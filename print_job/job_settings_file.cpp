@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "descriptor.h"
+#include "write_all.h"
 
 namespace {
 
@@ -25,16 +26,7 @@ bool CopyFile(const std::string& strFrom, const std::string& strTo) {
   std::ostringstream content;
   content << source.rdbuf();
   const std::string strData = content.str();
-  size_t nDone = 0;
-  while (nDone < strData.size()) {
-    ssize_t nWritten = write(target.Get(), strData.data() + nDone, strData.size() - nDone);
-    if (nWritten < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    nDone += static_cast<size_t>(nWritten);
-  }
-  return true;
+  return WriteAll(target.Get(), strData.data(), strData.size()) && target.Close();
 }
 
 // Reads everything from nFd (the tool's messages) until its end.

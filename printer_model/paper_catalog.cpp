@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "file_handle.h"
 #include "paper_file_reader.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool EntryName(const char* pszText, std::string* pstrName) {
 // the filter reads no size); the first entry of a name counts. False when
 // the file cannot be read.
 bool ReadPixelSizes(const std::string& strPath, PaperCatalog* pCatalog) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pFile(std::fopen(strPath.c_str(), "r"), std::fclose);
+  FileHandle pFile(std::fopen(strPath.c_str(), "r"));
   if (!pFile) return false;
   if (!paper_files::SkipPaperInfoHeader(pFile.get())) return !std::ferror(pFile.get());
   char szWord[paper_files::kEntryWordSize];
@@ -83,7 +84,7 @@ void ReadGeometryLine(void* pContext, const char* pszLine) {
 }
 
 bool ReadGeometry(const std::string& strPath, bool bArea, PaperCatalog* pCatalog) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pFile(std::fopen(strPath.c_str(), "r"), std::fclose);
+  FileHandle pFile(std::fopen(strPath.c_str(), "r"));
   if (!pFile) return false;
   GeometryReading reading{pCatalog, bArea, {}};
   paper_files::ForEachGeometryLine(pFile.get(), ReadGeometryLine, &reading);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char kRcFileSwitch[] = "-rcfile";
-
 // Setter results of a refused value and the error codes that report them.
 struct RefusalCode {
   int nResult;

@@ -12,28 +12,10 @@
 #include <string>
 #include <utility>
 
+#include "descriptor.h"
+#include "write_all.h"
+
 namespace {
-
-// Owns a descriptor; Close() reports the result of closing it.
-class UniqueFd {
- public:
-  explicit UniqueFd(int nFd) : m_nFd(nFd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (m_nFd >= 0) ::close(m_nFd);
-  }
-  int Get() const { return m_nFd; }
-  bool Valid() const { return m_nFd >= 0; }
-  bool Close() {
-    const int nFd = m_nFd;
-    m_nFd = -1;
-    return ::close(nFd) == 0;
-  }
-
- private:
-  int m_nFd;
-};
 
 // Removes a file on scope exit unless Keep() was called.
 class RemoveUnlessKept {
@@ -51,19 +33,6 @@ class RemoveUnlessKept {
   bool m_bKept = false;
 };
 
-bool WriteAll(int nFd, const char* pData, size_t nSize) {
-  while (nSize > 0) {
-    const ssize_t nWritten = ::write(nFd, pData, nSize);
-    if (nWritten < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    pData += nWritten;
-    nSize -= static_cast<size_t>(nWritten);
-  }
-  return true;
-}
-
 // Copies the open file nFrom to nTo, up to the end of nFrom.
 bool CopyContents(int nFrom, int nTo) {
   char aBuffer[8192];
@@ -79,11 +48,11 @@ bool CopyContents(int nFrom, int nTo) {
 }
 
 // Creates "<path>.XXXXXX" exclusively (mode 0600 until the caller sets it).
-UniqueFd CreateTempBeside(const std::string& strPath, std::string* pstrTemp) {
+Descriptor CreateTempBeside(const std::string& strPath, std::string* pstrTemp) {
   std::string strTemplate = strPath + ".XXXXXX";
   const int nFd = ::mkostemp(strTemplate.data(), O_CLOEXEC);
   if (nFd >= 0) *pstrTemp = std::move(strTemplate);
-  return UniqueFd(nFd);
+  return Descriptor(nFd);
 }
 
 std::string DirectoryOf(const std::string& strPath) {
@@ -96,17 +65,17 @@ std::string DirectoryOf(const std::string& strPath) {
 // Makes a finished rename durable; a directory that cannot be flushed (some
 // file systems refuse) does not undo the replacement.
 void SyncDirectory(const std::string& strDir) {
-  UniqueFd fdDir(::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor fdDir(::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fdDir.Valid()) ::fsync(fdDir.Get());
 }
 
 }  // namespace
 
 bool CopyFileKeepingMode(const char* pszFrom, const char* pszTo) {
-  UniqueFd fdFrom(::open(pszFrom, O_RDONLY | O_CLOEXEC));
+  Descriptor fdFrom(::open(pszFrom, O_RDONLY | O_CLOEXEC));
   struct stat stInfo;
   if (!fdFrom.Valid() || ::fstat(fdFrom.Get(), &stInfo) != 0) return false;
-  UniqueFd fdTo(::open(pszTo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  Descriptor fdTo(::open(pszTo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fdTo.Valid()) return false;
   RemoveUnlessKept removeCopy(pszTo);
   if (!CopyContents(fdFrom.Get(), fdTo.Get())) return false;
@@ -123,7 +92,7 @@ bool MakeBackup(const char* pszPath, const char* pszBackup) {
 
 bool ReplaceFileContents(const char* pszPath, const std::string& strContents, mode_t nMode) {
   std::string strTemp;
-  UniqueFd fdTemp = CreateTempBeside(pszPath, &strTemp);
+  Descriptor fdTemp = CreateTempBeside(pszPath, &strTemp);
   if (!fdTemp.Valid()) return false;
   RemoveUnlessKept removeTemp(strTemp);
 

@@ -8,14 +8,11 @@
 #include <cstring>
 #include <memory>
 
+#include "file_handle.h"
+
 namespace {
 
 constexpr char kSelectionHeader[] = "[SelectionItem]";
-
-struct FileCloser {
-  void operator()(FILE* pFile) const { std::fclose(pFile); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // Sets the enabled flag of the first item whose value equals the nLength
 // characters at pszEntry; an entry that names no item is passed over.
@@ -78,7 +75,7 @@ void ApplySelectionLine(const char* pszLine, RcInfo* pRcInfo) {
 }  // namespace
 
 int ReadFunctionList(const char* pszPath, RcInfo* pRcInfo) {
-  FilePtr pFile(std::fopen(pszPath, "r"));
+  FileHandle pFile(std::fopen(pszPath, "r"));
   if (!pFile) return PrintErrorMessage(1, pszPath);
 
   bool bInSection = false;

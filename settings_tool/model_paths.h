@@ -8,6 +8,11 @@
 inline constexpr int kToolTextSize = 1025;
 inline constexpr int kToolTextMax = kToolTextSize - 1;
 
+// The switch that names another settings file than the model's own.
+inline constexpr char kRcFileSwitch[] = "-rcfile";
+// The settings file's previous contents stay under its name plus this.
+inline constexpr char kBackupSuffix[] = ".old";
+
 // Formats a text into pszOut (kToolTextSize bytes). Returns true when the
 // whole text fit; otherwise pszOut holds an empty string and false is
 // returned, so a cut text can never be used.

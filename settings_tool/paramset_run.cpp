@@ -16,8 +16,6 @@
 namespace {
 
 constexpr char kProgramPrefix[] = "paramset_";
-constexpr char kRcFileSwitch[] = "-rcfile";
-constexpr char kBackupSuffix[] = ".old";
 constexpr int kModelNameMax = kNameSize - 1;
 // An "-rcfile" path must leave room for its backup name within the limit.
 constexpr int kRcFilePathMax = kToolTextMax - (sizeof kBackupSuffix - 1);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char kBackupSuffix[] = ".old";
-
 // One "key=value" line for parameter nIndex: the selected item's value for
 // a list parameter, the signed number for a numeric one.
 void AppendParamLine(const Param& stParam, int nIndex, std::string* pstrOut) {

@@ -9,16 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "file_handle.h"
 #include "vxfiletool.h"
 
 namespace {
 
 constexpr const char kDebugLogPath[] = "/tmp/vx_lprng_debuglog.txt";
-
-struct FileCloser {
-  void operator()(FILE* pFile) const { std::fclose(pFile); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 [[noreturn]] void FailDebugLog(const char* pszFormat) {
   std::printf(pszFormat, kDebugLogPath);
@@ -46,7 +42,7 @@ FILE* OpenDebugLog() {
 }  // namespace
 
 int WriteDebugLog(const char* pszFormat, ...) {
-  static FilePtr pLog;
+  static FileHandle pLog;
   if (!pLog) {
     pLog.reset(OpenDebugLog());
     if (!pLog) FailDebugLog("\n!!! log file open error.!!! [%s]\n");

@@ -5,14 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "file_handle.h"
 #include "vxfiletool.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* pFile) const { std::fclose(pFile); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 constexpr int kFileNotOpened = 1;
 constexpr int kInvalidPrinterName = 5;
@@ -44,7 +40,7 @@ void ApplySettingLine(const char* pszLine, RcInfo* pRcInfo) {
 
 int ReadRcFile(const char* pszPath, RcInfo* pRcInfo) {
   assert(pRcInfo);
-  FilePtr pFile(pszPath != nullptr ? std::fopen(pszPath, "r") : nullptr);
+  FileHandle pFile(pszPath != nullptr ? std::fopen(pszPath, "r") : nullptr);
   if (!pFile) return PrintErrorMessage(kFileNotOpened, pszPath);
 
   bool bHeaderSeen = false;

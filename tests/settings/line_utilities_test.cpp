@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_handle.h"
 #include "file_io.h"
 #include "settings_test_support.h"
 #include "temp_dir.h"
@@ -15,16 +16,11 @@
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // Every piece ReadTextLine returns for contents, read with a buffer of size bytes.
 std::vector<std::string> ReadAllLines(const std::string& contents, int size) {
   pwgtest::TempDir dir;
   pwgtest::WriteFile(dir.File("lines"), contents);
-  FilePtr file(std::fopen(dir.File("lines").c_str(), "r"));
+  FileHandle file(std::fopen(dir.File("lines").c_str(), "r"));
   std::vector<std::string> lines;
   std::vector<char> buf(size + 8, '#');
   while (ReadTextLine(buf.data(), size, file.get()) != nullptr) {

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "descriptor.h"
+
 extern char** environ;
 
 namespace pwgtest {
@@ -23,40 +25,10 @@ namespace {
 
 constexpr char kUnprivilegedUser[] = "nobody";
 
-// A descriptor closed when it goes out of scope.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int nFd) : m_nFd(nFd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return m_nFd; }
-  void Reset(int nFd = -1) {
-    if (m_nFd >= 0) close(m_nFd);
-    m_nFd = nFd;
-  }
-  // Gives up ownership: the descriptor is no longer closed here.
-  int Release() {
-    int nFd = m_nFd;
-    m_nFd = -1;
-    return nFd;
-  }
-
- private:
-  int m_nFd = -1;
-};
-
 struct Pipe {
-  Fd stRead;
-  Fd stWrite;
-  bool Open() {
-    int an[2];
-    if (pipe2(an, O_CLOEXEC) != 0) return false;
-    stRead.Reset(an[0]);
-    stWrite.Reset(an[1]);
-    return true;
-  }
+  Descriptor stRead;
+  Descriptor stWrite;
+  bool Open() { return MakePipe(&stRead, &stWrite); }
 };
 
 int64_t NowUs() {
@@ -91,7 +63,7 @@ std::vector<char*> PointerVector(std::vector<std::string>& vStrings) {
 
 // Standard input as a regular (memory) file holding the data.
 int MakeInputFile(const std::string& sData) {
-  Fd stFile(memfd_create("runner-input", MFD_CLOEXEC));
+  Descriptor stFile(memfd_create("runner-input", MFD_CLOEXEC));
   if (stFile.Get() < 0) return -1;
   size_t nDone = 0;
   while (nDone < sData.size()) {
@@ -182,8 +154,8 @@ bool DrainInto(int nFd, std::string* pOut) {
 // The parent's ends of the child's standard streams.
 struct RunningProgram::Channels {
   Pipe stIn, stOut, stErr;
-  Fd stInput;       // standard input when it is not a pipe
-  Fd stOutputFile;  // standard output for OutputMode::kFile
+  Descriptor stInput;       // standard input when it is not a pipe
+  Descriptor stOutputFile;  // standard output for OutputMode::kFile
 };
 
 RunningProgram::RunningProgram(RunRequest stRequest)
