@@ -1,6 +1,7 @@
 // What the whole program shares: where it finds its helper programs, its
 // running options and the models it drives. Built before PAPPL starts and
-// read-only afterwards, so every thread may read it.
+// read-only afterwards (the job queue guards its own state), so every
+// thread may read it.
 #pragma once
 
 #include <pappl/pappl.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "filter_paths.h"
+#include "job_queue.h"
 #include "model_offer.h"
 #include "server_options.h"
 
@@ -31,6 +33,7 @@ struct AppContext {
   std::vector<ModelDriver> drivers;
   std::vector<pappl_pr_driver_t> driverTable;  // PAPPL's view of drivers
   bool bServer = false;                        // running the "server" sub-command
+  JobQueue* pQueue = nullptr;                  // the print order (server only)
 
   // The paths as the job-side code takes them (valid while this lives).
   FilterPaths Paths() const {

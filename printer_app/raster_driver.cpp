@@ -10,8 +10,10 @@
 
 namespace {
 
-// One raster job: its output, how its pages arrive and the row being built.
+// One raster job: its turn at the device (ended after its output), its
+// output, how its pages arrive and the row being built.
 struct RasterJob {
+  std::unique_ptr<JobTurn> turn;
   std::unique_ptr<JobOutput> output;
   PageSource source = PageSource::kStream;
   std::vector<uint8_t> row;  // one output row, RGB
@@ -38,6 +40,8 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
   const bool bStream = pszFormat != nullptr && (std::strcmp(pszFormat, "image/pwg-raster") == 0 ||
                                                 std::strcmp(pszFormat, "image/urf") == 0);
   pRaster->source = bStream ? PageSource::kStream : PageSource::kImage;
+  // Streams are read on the client's thread; images on the job's own.
+  pRaster->turn = std::make_unique<JobTurn>(pDriver->pContext->pQueue, job, !bStream);
   pRaster->output = std::make_unique<JobOutput>(job, device, *pDriver->pContext, *pDriver);
   if (!pRaster->output->Start(ChoicesForJob(job, *options, pDriver->offer, pRaster->source))) {
     return false;

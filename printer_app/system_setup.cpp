@@ -12,8 +12,10 @@
 
 #include "access_policy.h"
 #include "app_context.h"
+#include "job_queue.h"
 #include "pdf_filter.h"
 #include "printer_driver.h"
+#include "stream_request.h"
 
 namespace {
 
@@ -57,6 +59,35 @@ const char* MatchDevice(const char*, const char*, const char* device_id, void* d
     if (std::strstr(device_id, strModel.c_str()) != nullptr) return driver.strName.c_str();
   }
   return nullptr;
+}
+
+// PAPPL's printer creation callback: supplies, and the printer holds its
+// new jobs for the queue.
+void CreatePrinter(pappl_printer_t* printer, void* data) {
+  SetUpNewPrinter(printer, data);
+  const AppContext* pContext = static_cast<const AppContext*>(data);
+  if (pContext->pQueue != nullptr) pContext->pQueue->AddPrinter(printer);
+}
+
+// A PDF document printed in its turn.
+bool PrintPdfInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
+  const AppContext* pContext = static_cast<const AppContext*>(data);
+  JobTurn turn(pContext->pQueue, job, true);
+  return PrintPdfDocument(job, device, data);
+}
+
+void NoteEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
+               void* data) {
+  static_cast<const AppContext*>(data)->pQueue->Notice(printer, job, event);
+}
+
+// The authorization callback: PAPPL calls it before it looks at a job
+// request, so a raster stream is admitted here; then the access policy.
+http_status_t AuthorizeRequest(pappl_client_t* client, const char* group, gid_t groupid,
+                               void* data) {
+  const AppContext* pContext = static_cast<const AppContext*>(data);
+  if (SendsRasterStream(client)) pContext->pQueue->AdmitStream(papplClientGetPrinter(client));
+  return AuthorizeLocalAdministration(client, group, groupid, data);
 }
 
 std::vector<std::pair<std::string, std::string>> OptionPairs(int nOptions,
@@ -110,12 +141,11 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   if (!settings.strAdminGroup.empty())
     papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
   papplSystemSetPrinterDrivers(system, static_cast<int>(pContext->driverTable.size()),
-                               pContext->driverTable.data(), MatchDevice, SetUpNewPrinter,
+                               pContext->driverTable.data(), MatchDevice, CreatePrinter,
                                FillDriverData, pContext);
   // Before any printer exists: document-format-supported is made then.
-  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintPdfDocument,
-                           pContext);
-  if (!pContext->bServer) return system;
+  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintPdfInTurn, pContext);
+  if (!pContext->bServer || pContext->pQueue == nullptr) return system;
 
   if (!cupsGetOption("private-server", num_options, options) &&
       !papplSystemAddListeners(system, settings.strListenHostname.c_str())) {
@@ -124,9 +154,13 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     papplSystemDelete(system);
     return nullptr;
   }
-  if (settings.strAuthService.empty() && !IsLoopbackName(settings.strListenHostname.c_str())) {
-    papplSystemSetAuthCallback(system, "Basic", AuthorizeLocalAdministration, pContext);
-  }
+  // With a PAM service PAPPL's own check must run, which it does only
+  // without an authorization callback: printers then lift their hold at
+  // idle instead of admitting raster streams in the callback.
+  const bool bHook = settings.strAuthService.empty();
+  if (bHook) papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
+  papplSystemSetEventCallback(system, NoteEvent, pContext);
+  pContext->pQueue->Start(system, bHook);
   papplSystemLoadState(system, settings.strStateFile.c_str());
   papplSystemSetSaveCallback(system, SaveState, pContext);
   return system;

@@ -1,5 +1,5 @@
 // The PAPPL system of the program: listeners, drivers, the PDF filter, the
-// access policy and the state file.
+// access policy, the job queue's hooks and the state file.
 #pragma once
 
 #include <pappl/pappl.h>
@@ -7,8 +7,10 @@
 // PAPPL's system callback (data: the AppContext). Reads the "-o" options,
 // loads the models of the model directory as drivers and creates the
 // system. For the "server" sub-command it also listens (on localhost
-// unless "listen-hostname" says otherwise) and restores the printers from
-// the state file, which is rewritten whenever the configuration changes.
+// unless "listen-hostname" says otherwise), starts the job queue (jobs
+// print one at a time in the order they came) and restores the printers
+// from the state file, which is rewritten whenever the configuration
+// changes.
 // nullptr after a message on standard error.
 pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data);
 

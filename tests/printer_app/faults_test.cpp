@@ -67,12 +67,18 @@ TEST_F(FaultsTest, CancelWhilePrinting) {
   ASSERT_TRUE(m_server.AddPrinter("test", "vx100", "file://" + m_strOut + "?ext=prn"));
   const std::string strLong = m_server.Dir().File("long.pdf");
   MakeTestPdf(strLong, 30);
-  const int nJob = m_server.Print("test", strLong, "application/pdf", "long", {});
+  // Collated copies make the job long enough (pages in the hundreds) that it
+  // is still printing when the cancel arrives, however fast pages go.
+  const int nJob = m_server.Print("test", strLong, "application/pdf", "long", {{"copies", "20"}});
   ASSERT_GT(nJob, 0);
-  for (int i = 0; i < 600 && m_server.JobState("test", nJob) != IPP_JSTATE_PROCESSING; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Cancelled once the first page header has reached the device.
+  bool bPrinting = false;
+  for (int i = 0; i < 120 * 20 && !bPrinting; ++i) {
+    const std::string strFile = OnlyFileIn(m_strOut);
+    bPrinting = !strFile.empty() && ReadFile(strFile).find("PwgRaster") != std::string::npos;
+    if (!bPrinting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(bPrinting) << m_server.Log();
   ASSERT_TRUE(m_server.Cancel("test", nJob));
   EXPECT_EQ(m_server.WaitForJob("test", nJob), IPP_JSTATE_CANCELED);
   ASSERT_TRUE(m_server.WaitIdle("test"));
@@ -83,11 +89,9 @@ TEST_F(FaultsTest, CancelWhilePrinting) {
 }
 
 // 20 jobs sent at once all print, each whole and once, one after another
-// into one device file. (PAPPL 1.3 starts the newest waiting job first, so
-// the order is PAPPL's, not the order of the job ids.)
-// Disabled: with 20 PDF jobs queued at once some end aborted ("Cannot write
-// to the printer", or with no message); under investigation.
-TEST_F(FaultsTest, DISABLED_TwentyJobsAtOnce) {
+// into one device file, in the order of their job ids (the order the server
+// took them in), and none of them is left holding.
+TEST_F(FaultsTest, TwentyJobsAtOnce) {
   const std::string strDevice = m_server.Dir().File("device.bin");
   WriteFile(strDevice, "");
   ASSERT_TRUE(m_server.AddPrinter("test", "vx100", "file://" + strDevice));
@@ -106,6 +110,7 @@ TEST_F(FaultsTest, DISABLED_TwentyJobsAtOnce) {
   for (const auto& [nJob, strName] : names) {
     EXPECT_EQ(m_server.WaitForJob("test", nJob, 300), IPP_JSTATE_COMPLETED) << strName;
   }
+  EXPECT_TRUE(m_server.WaitIdle("test"));
   const std::string strData = ReadFile(strDevice);
   static const std::regex kJobName("@PJL JOB NAME=\"([^\"]*)\"");
   std::vector<std::string> printed;
@@ -115,9 +120,7 @@ TEST_F(FaultsTest, DISABLED_TwentyJobsAtOnce) {
   }
   std::vector<std::string> expected;
   for (const auto& entry : names) expected.push_back(entry.second);
-  std::sort(printed.begin(), printed.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(printed, expected);
+  EXPECT_EQ(printed, expected) << m_server.Log();
   static const std::regex kJobEnd("@PJL EOJ NAME=");
   EXPECT_EQ(std::distance(std::sregex_iterator(strData.begin(), strData.end(), kJobEnd),
                           std::sregex_iterator()),
