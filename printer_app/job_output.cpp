@@ -11,6 +11,7 @@
 
 #include "app_context.h"
 #include "job_settings_file.h"
+#include "log_detail.h"
 #include "owned_settings_table.h"
 #include "vxfiletool.h"
 
@@ -69,7 +70,11 @@ JobOutput::~JobOutput() {
 }
 
 void JobOutput::Report(pappl_loglevel_t level, const std::string& strText) {
-  papplLogJob(m_pJob, level, "%s", strText.c_str());
+  if (level == PAPPL_LOGLEVEL_DEBUG) {
+    LogJobDetail(m_pJob, WantsDetailLines(m_context.options.strLogLevel), strText);
+  } else {
+    papplLogJob(m_pJob, level, "%s", strText.c_str());
+  }
 }
 
 void JobOutput::SetFailure(const std::string& strWhy) {

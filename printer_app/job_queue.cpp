@@ -1,6 +1,9 @@
 #include "job_queue.h"
 
 #include <algorithm>
+#include <string>
+
+#include "log_detail.h"
 
 namespace {
 
@@ -50,9 +53,10 @@ bool IsStarted(ipp_jstate_t state) {
 
 }  // namespace
 
-void JobQueue::Start(pappl_system_t* system, bool bHoldWhenIdle) {
+void JobQueue::Start(pappl_system_t* system, bool bHoldWhenIdle, bool bDetail) {
   m_system = system;
   m_bHoldWhenIdle = bHoldWhenIdle;
+  m_bDetail = bDetail;
   m_thread = std::thread(&JobQueue::Run, this);
 }
 
@@ -247,7 +251,7 @@ void JobQueue::HoldPendingJobs(pappl_printer_t* printer, int nSelf) {
     if (state.nId == nSelf || state.state != IPP_JSTATE_PENDING) continue;
     pappl_job_t* other = papplPrinterFindJob(printer, state.nId);
     if (other == nullptr || !papplJobHold(other, nullptr, nullptr, 0)) continue;
-    papplLogJob(other, PAPPL_LOGLEVEL_DEBUG, "Waiting for job %d", nSelf);
+    LogJobDetail(other, m_bDetail, "waits for job " + std::to_string(nSelf));
     std::lock_guard<std::mutex> lock(m_mutex);
     Line& line = m_lines[papplPrinterGetID(printer)];
     line.waiting.emplace(state.nId, Clock::now());
@@ -267,7 +271,7 @@ void JobQueue::WaitForDevice(Line& line, int nJob, std::unique_lock<std::mutex>&
 bool JobQueue::Release(pappl_printer_t* printer, int nJob) {
   pappl_job_t* job = papplPrinterFindJob(printer, nJob);
   if (job != nullptr && papplJobRelease(job, nullptr)) {
-    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Released: its turn has come");
+    LogJobDetail(job, m_bDetail, "released: its turn has come");
     return true;
   }
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -39,8 +39,9 @@ class JobQueue {
   // Starts the queue's thread for the system. bHoldWhenIdle: an idle printer
   // keeps holding new jobs, so that jobs arriving together print in order;
   // streams are then admitted through AdmitStream. Without that hook
-  // (false) a printer lifts its hold whenever it runs out of jobs.
-  void Start(pappl_system_t* system, bool bHoldWhenIdle);
+  // (false) a printer lifts its hold whenever it runs out of jobs. bDetail:
+  // the queue's steps go to the log as detail lines.
+  void Start(pappl_system_t* system, bool bHoldWhenIdle, bool bDetail);
   // Stops the thread; call once PAPPL's main loop has returned.
   void Stop();
 
@@ -111,6 +112,7 @@ class JobQueue {
 
   pappl_system_t* m_system = nullptr;
   bool m_bHoldWhenIdle = true;
+  bool m_bDetail = false;
   std::mutex m_mutex;                 // never held while calling PAPPL
   std::condition_variable m_wake;     // the queue's thread
   std::condition_variable m_changed;  // jobs waiting for the device

@@ -13,21 +13,15 @@
 #include "access_policy.h"
 #include "app_context.h"
 #include "job_queue.h"
+#include "log_detail.h"
 #include "pdf_filter.h"
 #include "printer_driver.h"
+#include "secret_attributes.h"
 #include "stream_request.h"
 
 namespace {
 
 constexpr char kProgramName[] = "vxprinter";
-
-pappl_loglevel_t LogLevel(const std::string& strLevel) {
-  if (strLevel == "fatal") return PAPPL_LOGLEVEL_FATAL;
-  if (strLevel == "error") return PAPPL_LOGLEVEL_ERROR;
-  if (strLevel == "info") return PAPPL_LOGLEVEL_INFO;
-  if (strLevel == "debug") return PAPPL_LOGLEVEL_DEBUG;
-  return PAPPL_LOGLEVEL_WARN;
-}
 
 // Where PAPPL would keep a file of this program: the system's directory for
 // root, else the user's configuration directory, else the temporary one.
@@ -82,10 +76,12 @@ void NoteEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, papp
 }
 
 // The authorization callback: PAPPL calls it before it looks at a job
-// request, so a raster stream is admitted here; then the access policy.
+// request, so secrets are dropped and a raster stream is admitted here;
+// then the access policy.
 http_status_t AuthorizeRequest(pappl_client_t* client, const char* group, gid_t groupid,
                                void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
+  DropSecretAttributes(papplClientGetRequest(client));
   if (SendsRasterStream(client)) pContext->pQueue->AdmitStream(papplClientGetPrinter(client));
   return AuthorizeLocalAdministration(client, group, groupid, data);
 }
@@ -135,7 +131,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
       soptions, kProgramName, settings.nPort, "_print,_universal",
       settings.strSpoolDirectory.c_str(),
       settings.strLogFile.empty() ? nullptr : settings.strLogFile.c_str(),
-      LogLevel(settings.strLogLevel),
+      PapplLogLevel(settings.strLogLevel),
       settings.strAuthService.empty() ? nullptr : settings.strAuthService.c_str(), false);
   if (system == nullptr) return nullptr;
   if (!settings.strAdminGroup.empty())
@@ -160,7 +156,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   const bool bHook = settings.strAuthService.empty();
   if (bHook) papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
   papplSystemSetEventCallback(system, NoteEvent, pContext);
-  pContext->pQueue->Start(system, bHook);
+  pContext->pQueue->Start(system, bHook, WantsDetailLines(settings.strLogLevel));
   papplSystemLoadState(system, settings.strStateFile.c_str());
   papplSystemSetSaveCallback(system, SaveState, pContext);
   return system;

@@ -1,9 +1,11 @@
 // The parts of vxprinter with logic of their own: standard job options as
-// settings-tool pairs, the server's command-line options, and who may
-// change settings.
+// settings-tool pairs, the server's command-line options, who may change
+// settings, and what keeps secrets out of the log and the spool.
 #include <gtest/gtest.h>
 
 #include "access_policy.h"
+#include "log_detail.h"
+#include "secret_attributes.h"
 #include "server_options.h"
 #include "standard_job_options.h"
 #include "system_setup.h"
@@ -133,6 +135,45 @@ TEST(AccessPolicy, SettingsOnlyFromThisHost) {
                       IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_VALIDATE_JOB}) {
     EXPECT_TRUE(IsRequestAllowed(false, true, op)) << ippOpString(op);
   }
+}
+
+// PAPPL never runs at its debug level, where it writes every request's
+// attributes: "debug" is PAPPL's info level plus this program's detail lines.
+TEST(LogDetail, PapplNeverLogsRequestAttributes) {
+  const struct {
+    const char* pszLevel;
+    pappl_loglevel_t papplLevel;
+    bool bDetail;
+  } cases[] = {{"fatal", PAPPL_LOGLEVEL_FATAL, false}, {"error", PAPPL_LOGLEVEL_ERROR, false},
+               {"warn", PAPPL_LOGLEVEL_WARN, false},   {"info", PAPPL_LOGLEVEL_INFO, false},
+               {"debug", PAPPL_LOGLEVEL_INFO, true},   {"", PAPPL_LOGLEVEL_WARN, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PapplLogLevel(c.pszLevel), c.papplLevel) << c.pszLevel;
+    EXPECT_EQ(WantsDetailLines(c.pszLevel), c.bDetail) << c.pszLevel;
+  }
+}
+
+// Passwords go wherever a client put them; every other attribute stays, in
+// its order.
+TEST(SecretAttributes, DroppedFromEveryGroup) {
+  ipp_t* pRequest = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddOctetString(pRequest, IPP_TAG_OPERATION, "job-password", "4711", 4);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "job-password-encryption", nullptr,
+               "none");
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_TEXT, "document-password", nullptr, "pdf");
+  ippAddInteger(pRequest, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", 2);
+  ippAddOctetString(pRequest, IPP_TAG_JOB, "job-password", "4711", 4);
+  DropSecretAttributes(pRequest);
+  std::vector<std::string> names;
+  for (ipp_attribute_t* attr = ippFirstAttribute(pRequest); attr != nullptr;
+       attr = ippNextAttribute(pRequest)) {
+    if (ippGetName(attr) != nullptr) names.push_back(ippGetName(attr));
+  }
+  const std::vector<std::string> expected = {"attributes-charset", "attributes-natural-language",
+                                             "job-password-encryption", "copies"};
+  EXPECT_EQ(names, expected);
+  ippDelete(pRequest);
+  DropSecretAttributes(nullptr);
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ RunResult AppServer::Ipptool(const std::string& strPrinter, std::vector<std::str
 
 int AppServer::Print(const std::string& strPrinter, const std::string& strFile,
                      const std::string& strFormat, const std::string& strJobName,
-                     const JobOptions& options, std::string* pstrWhy) const {
+                     const JobOptions& options, std::string* pstrWhy,
+                     const std::function<void(ipp_t*)>& addAttributes) const {
   http_t* pHttp = Connect();
   if (pHttp == nullptr) return 0;
   ipp_t* pRequest = ippNewRequest(IPP_OP_PRINT_JOB);
@@ -152,6 +153,7 @@ int AppServer::Print(const std::string& strPrinter, const std::string& strFile,
   ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, strJobName.c_str());
   ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                strFormat.c_str());
+  if (addAttributes) addAttributes(pRequest);
   cups_option_t* pOptions = nullptr;
   int nOptions = 0;
   for (const auto& [strName, strValue] : options) {
@@ -188,14 +190,24 @@ bool AppServer::Cancel(const std::string& strPrinter, int nJob) const {
   return bOk;
 }
 
-int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* pstrMessage) const {
+ipp_t* AppServer::JobAttributes(const std::string& strPrinter, int nJob) const {
   http_t* pHttp = Connect();
-  if (pHttp == nullptr) return 0;
+  if (pHttp == nullptr) return nullptr;
   ipp_t* pRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   const std::string strUri = PrinterUri(strPrinter);
   ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
   ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
   ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+  httpClose(pHttp);
+  if (pResponse != nullptr && ippGetStatusCode(pResponse) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippDelete(pResponse);
+    return nullptr;
+  }
+  return pResponse;
+}
+
+int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* pstrMessage) const {
+  ipp_t* pResponse = JobAttributes(strPrinter, nJob);
   const int nState = ippGetInteger(ippFindAttribute(pResponse, "job-state", IPP_TAG_ENUM), 0);
   if (pstrMessage != nullptr) {
     const char* pszMessage =
@@ -203,7 +215,6 @@ int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* ps
     *pstrMessage = pszMessage != nullptr ? pszMessage : "";
   }
   ippDelete(pResponse);
-  httpClose(pHttp);
   return nState;
 }
 

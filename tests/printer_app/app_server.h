@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,13 +42,18 @@ class AppServer {
                     const std::string& strTestFile) const;
 
   // Print-Job of a file; the job id, or 0 with the reason in *pstrWhy.
+  // addAttributes, when given, adds attributes of its own to the request
+  // after its operation attributes and before the job options.
   int Print(const std::string& strPrinter, const std::string& strFile, const std::string& strFormat,
             const std::string& strJobName, const JobOptions& options,
-            std::string* pstrWhy = nullptr) const;
+            std::string* pstrWhy = nullptr,
+            const std::function<void(ipp_t*)>& addAttributes = nullptr) const;
   // Cancel-Job; true when the server accepted it.
   bool Cancel(const std::string& strPrinter, int nJob) const;
   // The job's state (IPP_JSTATE_*), 0 when unknown, and its state message.
   int JobState(const std::string& strPrinter, int nJob, std::string* pstrMessage = nullptr) const;
+  // The job's attributes (ippDelete the result), nullptr when none.
+  ipp_t* JobAttributes(const std::string& strPrinter, int nJob) const;
   // Waits (at most nSeconds) until the job is cancelled, aborted or
   // completed; returns its state.
   int WaitForJob(const std::string& strPrinter, int nJob, int nSeconds = 120) const;
