@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int kWatchMillis = 20;
+constexpr int kWatchMillis = 20;                   // how often the cancel watch looks
+constexpr int kReapMillis = 2;                     // how often the end of pwgfilter is looked for
 constexpr int kFilterWaitMillis = 30 * 60 * 1000;  // a job's longest run after its last page
 constexpr int kKillWaitMillis = 10000;
 constexpr size_t kCopyBufferSize = 1 << 16;
@@ -64,8 +65,7 @@ JobOutput::~JobOutput() {
     WaitForFilter();
   }
   m_input.Close();
-  m_bStopWatch = true;
-  if (m_watcher.joinable()) m_watcher.join();
+  StopWatch();
   if (m_forwarder.joinable()) m_forwarder.join();
 }
 
@@ -199,6 +199,7 @@ void JobOutput::ForwardOutput() {
       if (nRead < 0 && errno == EINTR) continue;
       if (nRead <= 0) {
         bOutputOpen = false;
+        papplDeviceFlush(m_pDevice);  // the job's last bytes go out now
       } else if (papplDeviceWrite(m_pDevice, buffer.data(), static_cast<size_t>(nRead)) < 0) {
         m_bDeviceFailed = true;
         bOutputOpen = false;
@@ -232,13 +233,14 @@ void JobOutput::ForwardOutput() {
 // Raises the cancel flag and passes the request on as SIGTERM once PAPPL
 // marks the job cancelled.
 void JobOutput::WatchCancel() {
+  std::unique_lock<std::mutex> lock(m_watchMutex);
   while (!m_bStopWatch) {
     if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) {
       m_nCancel = 1;
       Report(PAPPL_LOGLEVEL_INFO, "Cancelling the printer job");
       SignalChildren(SIGTERM);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMillis));
+    m_watchWake.wait_for(lock, std::chrono::milliseconds(kWatchMillis));
   }
 }
 
@@ -276,8 +278,17 @@ int JobOutput::WaitForFilter() {
       SignalChildren(SIGKILL);
       bKilled = true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMillis));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kReapMillis));
   }
+}
+
+void JobOutput::StopWatch() {
+  {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    m_bStopWatch = true;
+  }
+  m_watchWake.notify_all();
+  if (m_watcher.joinable()) m_watcher.join();
 }
 
 bool JobOutput::WriteAll(const uint8_t* pData, size_t nLength) {
@@ -332,8 +343,7 @@ bool JobOutput::Finish() {
   if (m_nCancel == 0 && m_strFailure.empty() && !m_bPageOpen) m_input.Close();
   const int nStatus = WaitForFilter();
   m_input.Close();
-  m_bStopWatch = true;
-  if (m_watcher.joinable()) m_watcher.join();
+  StopWatch();
   if (m_forwarder.joinable()) m_forwarder.join();
   papplDeviceFlush(m_pDevice);
   pappl_devmetrics_t metrics;

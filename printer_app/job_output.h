@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -78,6 +79,7 @@ class JobOutput {
   bool WriteAll(const uint8_t* pData, size_t nLength);
   void ForwardOutput();
   void WatchCancel();
+  void StopWatch();
   void SignalChildren(int nSignal);
   int WaitForFilter();
   void Report(pappl_loglevel_t level, const std::string& strText);
@@ -100,7 +102,9 @@ class JobOutput {
   std::mutex m_mutex;     // children: signals and reaping
   ChildProcess* m_pRenderer = nullptr;
   volatile sig_atomic_t m_nCancel = 0;
-  std::atomic<bool> m_bStopWatch{false};
+  std::mutex m_watchMutex;  // the cancel watch's stop
+  std::condition_variable m_watchWake;
+  bool m_bStopWatch = false;
   std::thread m_forwarder;
   std::thread m_watcher;
   std::atomic<bool> m_bDeviceFailed{false};

@@ -10,7 +10,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often the queue's thread looks at a printer whose jobs wait.
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 // A job that ended outside a thread of its own (a raster stream on its
 // client's thread, a job that failed before its callbacks): PAPPL finishes
 // it at once; the queue gives it this long before starting the next one.
