@@ -4,7 +4,7 @@
 //
 // Sends FILE to the printer in a Print-Job request (application/pdf, user
 // "bench", the name=value pairs as job attributes) and waits until the job
-// has ended, asking for its state every 2 ms, for 10 minutes at most.
+// has ended, asking for its state every 20 ms, for 10 minutes at most.
 // Prints "<job-id> <job-state>"; exit status 0 when the job completed, 1
 // otherwise.
 #include <cups/cups.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(2);
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
 constexpr auto kJobLimit = std::chrono::minutes(10);
 constexpr int kConnectMillis = 5000;
 
