@@ -1,3 +1,5 @@
+// Who may do what without an authentication service: this host anything,
+// other hosts only print and follow their jobs.
 #include "access_policy.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reads a PAPPL job's standard options (media, colour, quality, sides,
+// copies, collation) into the job output's terms.
 #include "job_choices.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// One job's printer job: its settings file made with the settings tool,
+// pwgfilter fed with pages, its output copied to the device, its cancel
+// passed on, its end checked.
 #include "job_output.h"
 
 #include <fcntl.h>

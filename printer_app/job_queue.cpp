@@ -1,3 +1,5 @@
+// Holds each printer's new jobs and releases them one at a time in job-id
+// order; gives the jobs that still meet at a device their turns.
 #include "job_queue.h"
 
 #include <algorithm>

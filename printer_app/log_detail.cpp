@@ -1,3 +1,5 @@
+// Maps the log-level option onto PAPPL's levels (never its debug level) and
+// writes this program's detail lines.
 #include "log_detail.h"
 
 pappl_loglevel_t PapplLogLevel(const std::string& strLevel) {

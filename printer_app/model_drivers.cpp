@@ -1,3 +1,4 @@
+// Makes one driver of each model of the model directory.
 #include <cctype>
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,5 @@
+// Fills a model's PAPPL driver data: capabilities from the model's own
+// files, the extra attributes PAPPL leaves out, the ink supplies.
 #include "printer_driver.h"
 
 #include <algorithm>

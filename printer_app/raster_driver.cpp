@@ -1,3 +1,5 @@
+// The raster callbacks: pages PAPPL decodes (PWG and Apple raster, JPEG,
+// PNG) fitted to the page image and handed to the job output in its turn.
 #include "raster_driver.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Drops the attributes that carry a job's or a document's password.
 #include "secret_attributes.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Reads the server's -o options and finds the server sub-command.
 #include "server_options.h"
 
 #include <algorithm>

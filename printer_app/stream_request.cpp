@@ -1,3 +1,4 @@
+// Tells raster stream requests (PWG, Apple raster) from others.
 #include "stream_request.h"
 
 #include <cstring>

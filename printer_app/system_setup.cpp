@@ -1,3 +1,5 @@
+// Creates the PAPPL system: options, drivers, the PDF filter in turn, the
+// access policy and the job queue's hooks, listeners and the state file.
 #include "system_setup.h"
 
 #include <sys/stat.h>
