@@ -1,5 +1,6 @@
 // Load and faults: a refused option, a failed device, a cancel while
-// printing, 20 jobs at once, and the server killed and started again.
+// printing, 20 jobs at once, a raster stream at a busy printer, and the
+// server killed and started again.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "app_server.h"
+#include "ghostscript.h"
 
 namespace {
 
@@ -125,6 +127,38 @@ TEST_F(FaultsTest, TwentyJobsAtOnce) {
   EXPECT_EQ(std::distance(std::sregex_iterator(strData.begin(), strData.end(), kJobEnd),
                           std::sregex_iterator()),
             20);
+}
+
+// A raster stream prints while it arrives, so a printer takes one only when
+// it has nothing else to do: refused while a document prints, printed once
+// the printer is idle again.
+TEST_F(FaultsTest, RasterStreamWaitsForAnIdlePrinter) {
+  ASSERT_TRUE(m_server.AddPrinter("test", "vx100", "file://" + m_strOut + "?ext=prn"));
+  const std::string strPwg = m_server.Dir().File("doc.pwg");
+  RunResult render = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+      GHOSTSCRIPT_PATH, {"-sDEVICE=pwgraster", "-r300", "-sPAPERSIZE=a4", "-dcupsColorSpace=19",
+                         "-dcupsBitsPerColor=8", "-sOutputFile=" + strPwg, m_strPdf}));
+  ASSERT_EQ(render.Status(), 0) << render.sErr;
+  const std::string strLong = m_server.Dir().File("long.pdf");
+  MakeTestPdf(strLong, 30);
+  const int nLong = m_server.Print("test", strLong, "application/pdf", "long", {{"copies", "20"}});
+  ASSERT_GT(nLong, 0);
+  for (int i = 0; i < 120 * 20 && m_server.JobState("test", nLong) != IPP_JSTATE_PROCESSING; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::string strWhy;
+  EXPECT_EQ(m_server.Print("test", strPwg, "image/pwg-raster", "early", {}, &strWhy), 0);
+  EXPECT_FALSE(strWhy.empty());
+  ASSERT_TRUE(m_server.Cancel("test", nLong));
+  ASSERT_TRUE(m_server.WaitIdle("test")) << m_server.Log();
+  // The queue gives an ended job a moment before it takes a stream.
+  int nStream = 0;
+  for (int i = 0; i < 50 && nStream == 0; ++i) {
+    nStream = m_server.Print("test", strPwg, "image/pwg-raster", "later", {});
+    if (nStream == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(nStream, 0) << m_server.Log();
+  EXPECT_EQ(m_server.WaitForJob("test", nStream), IPP_JSTATE_COMPLETED) << m_server.Log();
 }
 
 // The server stopped (SIGTERM) and started again with the same state file
