@@ -16,21 +16,18 @@
 #include "job_settings.h"
 #include "job_settings_file.h"
 #include "model_offer.h"
-#include "page_pump.h"
 #include "ppd_constraints.h"
 #include "ppd_info.h"
 #include "prepared_document.h"
-#include "render_command.h"
+#include "render_pipeline.h"
 #include "vxfiletool.h"
 
 namespace {
 
 constexpr char kUsage[] = "Usage: %s job-id user title copies options [file]\n";
-// How long pwgfilter and the renderer may take to end once asked to (SIGTERM)
-// before they are killed.
+// How long pwgfilter may take to end once asked to (SIGTERM) before it is
+// killed.
 constexpr int kStopGraceMillis = 20000;
-// How long the renderer may take to end once its pages have ended.
-constexpr int kRendererEndMillis = 30000;
 // Step of the wait for pwgfilter's end, in which a cancel request is seen.
 constexpr int kFinishPollMillis = 50;
 // pwgfilter's exit status for a job whose output could not be written.
@@ -145,11 +142,10 @@ class CupsFilterJob {
  private:
   int Prepare(int argc, char* argv[]);
   int Print(const std::string& strUser, const std::string& strTitle);
-  PumpResult FeedDocument(PagePump* pPump);
-  PumpResult RenderOnce(PagePump* pPump, int* pnPages);
-  void Cancel(ChildProcess* pRenderer);
+  RenderOutcome Render();
+  void Cancel();
   bool RasterFilterEnded(int nMillis = 0);
-  int FinishPrint(PumpResult result, int nPagesBegun);
+  int FinishPrint(const RenderOutcome& outcome);
 
   const FilterPaths& m_paths;
   const volatile sig_atomic_t* m_pnCancel;
@@ -231,77 +227,39 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
     return Fail("Cannot start pwgfilter");
   }
   rasterRead.Close();
+  return FinishPrint(Render());
+}
+
+// Renders the document into pwgfilter's input. Uncollated copies come from
+// pwgfilter's spool, so the document is rendered once; collated copies are
+// whole documents, since pwgfilter emits each page it is given once.
+RenderOutcome CupsFilterJob::Render() {
+  RenderJob job;
+  job.setup.strGhostscript = m_paths.pszGhostscript;
+  job.setup.strDocument = m_strDocument;
+  job.setup.nWidth = m_geometry.nWidth;
+  job.setup.nHeight = m_geometry.nHeight;
+  job.setup.bFitToPage = m_request.bFitToPage;
+  job.environment = BuildEnvironment({"TMPDIR", "PASSWORD"}, {"TMPDIR=" + m_directory.Path()});
+  job.nRenderers = RenderersForThisMachine();
+  job.nCopies = m_request.bCollate ? m_request.nCopies : 1;
+  job.bDuplex = m_geometry.bDuplex;
   // CUPS counts pages from "PAGE: <number> <copies>" lines.
   const int nCopiesPerPage = m_request.bCollate ? 1 : m_request.nCopies;
-  PagePump pump(m_rasterInput.Get(), m_geometry.nWidth, m_geometry.nHeight, m_pnCancel,
-                [this, nCopiesPerPage] {
-                  std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, nCopiesPerPage);
-                });
-  return FinishPrint(FeedDocument(&pump), pump.PagesBegun());
-}
-
-// Uncollated copies come from pwgfilter's spool, so the document is rendered
-// once; collated copies are whole documents, since pwgfilter emits each page
-// it is given once. In duplex each copy after the first starts on a sheet of
-// its own: pwgfilter gives a sheet with a front only its white back.
-PumpResult CupsFilterJob::FeedDocument(PagePump* pPump) {
-  const int nRuns = m_request.bCollate ? m_request.nCopies : 1;
-  for (int nRun = 0; nRun < nRuns; ++nRun) {
-    int nPages = 0;
-    PumpResult result = RenderOnce(pPump, &nPages);
-    if (result != PumpResult::kDone) return result;
-    if (nPages == 0) break;
-    if (m_geometry.bDuplex && nRun + 1 < nRuns) {
-      result = pPump->SendNewSheet();
-      if (result != PumpResult::kDone) return result;
-    }
+  RenderEvents events;
+  events.onPage = [this, nCopiesPerPage] {
+    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, nCopiesPerPage);
+  };
+  events.onError = [](const std::string& strWhy) {
+    std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
+  };
+  RenderOutcome outcome = RenderDocument(job, m_rasterInput.Get(), m_pnCancel, events);
+  // pwgfilter that stopped reading is ending and says why; otherwise the
+  // rendering does.
+  if (outcome.bOutputClosed && !RasterFilterEnded(kStopGraceMillis)) {
+    std::fprintf(stderr, "ERROR: %s\n", outcome.strOutputError.c_str());
   }
-  return PumpResult::kDone;
-}
-
-PumpResult CupsFilterJob::RenderOnce(PagePump* pPump, int* pnPages) {
-  Descriptor pagesRead;
-  Descriptor pagesWrite;
-  if (!MakePipe(&pagesRead, &pagesWrite)) {
-    std::fprintf(stderr, "ERROR: Cannot create a pipe\n");
-    return PumpResult::kFailed;
-  }
-  RenderSetup setup;
-  setup.strGhostscript = m_paths.pszGhostscript;
-  setup.strDocument = m_strDocument;
-  setup.nWidth = m_geometry.nWidth;
-  setup.nHeight = m_geometry.nHeight;
-  setup.bFitToPage = m_request.bFitToPage;
-  ChildProcess renderer;
-  if (!renderer.Start(setup.strGhostscript, BuildRenderArguments(setup),
-                      BuildEnvironment({"TMPDIR", "PASSWORD"}, {"TMPDIR=" + m_directory.Path()}),
-                      -1, pagesWrite.Get(), -1)) {
-    std::fprintf(stderr, "ERROR: Cannot start ghostscript\n");
-    return PumpResult::kFailed;
-  }
-  pagesWrite.Close();
-  PumpResult result = pPump->PumpStream(pagesRead.Get(), pnPages);
-  if (result == PumpResult::kCancelled) {
-    pagesRead.Close();  // a renderer that does not stop on SIGTERM meets a closed pipe
-    Cancel(&renderer);
-    return result;
-  }
-  if (result != PumpResult::kDone) {
-    pagesRead.Close();
-    renderer.Stop(kStopGraceMillis);
-    // pwgfilter that stopped reading is ending and has said why; otherwise
-    // the pump says.
-    if (!RasterFilterEnded(pPump->OutputClosed() ? kStopGraceMillis : 0)) {
-      std::fprintf(stderr, "ERROR: %s\n", pPump->Error().c_str());
-    }
-    return PumpResult::kFailed;
-  }
-  const int nStatus = renderer.WaitOrStop(kRendererEndMillis);
-  if (nStatus != 0) {
-    std::fprintf(stderr, "ERROR: ghostscript could not render the document (status %d)\n", nStatus);
-    return PumpResult::kFailed;
-  }
-  return PumpResult::kDone;
+  return outcome;
 }
 
 // True when pwgfilter has ended, waiting up to nMillis milliseconds for it;
@@ -315,12 +273,10 @@ bool CupsFilterJob::RasterFilterEnded(int nMillis) {
 }
 
 // Passes a termination request on to pwgfilter, which ends the job with the
-// cancel sequence wherever the request finds it, and to the renderer (if one
-// runs); each gets a grace period before it is killed.
-void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
+// cancel sequence wherever the request finds it; it gets a grace period
+// before it is killed.
+void CupsFilterJob::Cancel() {
   m_bCancelled = true;
-  m_rasterFilter.Signal(SIGTERM);
-  if (pRenderer != nullptr) pRenderer->Stop(kStopGraceMillis);
   if (m_rasterFilter.Running()) m_nRasterStatus = m_rasterFilter.Stop(kStopGraceMillis);
 }
 
@@ -328,7 +284,8 @@ void CupsFilterJob::Cancel(ChildProcess* pRenderer) {
 // request while pwgfilter still works on the last pages is passed on as
 // well. Before its first page pwgfilter ends on SIGTERM at once, having
 // written nothing: that too is a clean cancel.
-int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
+int CupsFilterJob::FinishPrint(const RenderOutcome& outcome) {
+  PumpResult result = outcome.result;
   if (result == PumpResult::kFailed) {
     // The pages stopped in the middle (the reason is reported): pwgfilter
     // ends the job as cancelled instead of filling the page up. pwgfilter
@@ -336,7 +293,7 @@ int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
     if (RasterFilterEnded() && m_nRasterStatus != 0) {
       return Fail(RasterFilterFailure(m_nRasterStatus));
     }
-    Cancel(nullptr);
+    Cancel();
     return 1;
   }
   if (result == PumpResult::kDone) {
@@ -355,8 +312,8 @@ int CupsFilterJob::FinishPrint(PumpResult result, int nPagesBegun) {
       return 0;
     }
   }
-  if (!m_bCancelled) Cancel(nullptr);
-  const bool bEndedUnstarted = nPagesBegun == 0 && m_nRasterStatus == 128 + SIGTERM;
+  if (!m_bCancelled) Cancel();
+  const bool bEndedUnstarted = outcome.nPagesBegun == 0 && m_nRasterStatus == 128 + SIGTERM;
   if (m_nRasterStatus != 0 && !bEndedUnstarted) {
     return Fail("pwgfilter did not end the cancelled job cleanly");
   }

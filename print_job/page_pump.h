@@ -1,39 +1,49 @@
-// Carries the rendered pages (raw PPM, "P6") from the renderer to pwgfilter.
+// Carries rendered pages (raw PPM, "P6") from a renderer's pipe to
+// pwgfilter's input, one page at a time.
 #pragma once
 
 #include <signal.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 enum class PumpResult {
-  kDone,       // the stream ended after whole pages
+  kDone,       // the page (or the end of the stream) was handled
   kFailed,     // bad or cut-off input, or pwgfilter stopped reading
   kCancelled,  // the cancel flag was raised
 };
 
-// Forwards pages of one known size to pwgfilter's input, checking each page
-// header against that size, and counting pages.
+// Passes pages of one known size on to pwgfilter's input. Each page header
+// from a renderer is checked against that size and written anew; the page
+// body moves from pipe to pipe with splice(), so that its bytes are not
+// copied on the way. Both pipes are used without blocking: every wait is a
+// poll() that looks at the cancel flag at least every few milliseconds
+// (a SIGTERM without SA_RESTART ends it at once). The caller ignores SIGPIPE.
 class PagePump {
  public:
-  // nOutFd: pwgfilter's input; pnCancel: raised by the SIGTERM handler;
-  // onPage: called after each page of the renderer has been passed on.
-  PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel,
-           std::function<void()> onPage = nullptr);
+  // nOutFd: pwgfilter's input (a pipe, or any descriptor when splice does
+  // not apply); pnCancel: raised by a signal handler or another thread.
+  PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel);
 
-  // Forwards every page read from nInFd up to its end. *pnPages counts the
-  // pages of this stream.
-  PumpResult PumpStream(int nInFd, int* pnPages);
+  // Reads the next page header from nInFd (a non-blocking pipe). Sets
+  // *pbEnd, and passes nothing on, when the stream ended before any byte of
+  // a header; otherwise the header has been checked.
+  PumpResult ReadHeader(int nInFd, bool* pbEnd);
+
+  // Passes on the page whose header ReadHeader has just read from nInFd:
+  // a header of the known size, then the page's bytes.
+  PumpResult PassPage(int nInFd);
 
   // Sends pwgfilter's new-sheet marker: in a duplex job, the next page
   // begins a sheet of its own (a sheet with a front only gets a white back,
   // whichever pages pwgfilter dropped as blank).
   PumpResult SendNewSheet();
 
-  // Pages begun so far, the one in progress included.
+  // Waits until nInFd has input, its end, or an error to report.
+  PumpResult WaitForInput(int nInFd);
+
+  // Pages begun on the output so far, the one in progress included.
   int PagesBegun() const { return m_nPagesBegun; }
 
   // Why the last call failed, for an "ERROR:" line.
@@ -45,21 +55,22 @@ class PagePump {
  private:
   PumpResult BeginPage();
   PumpResult WriteAll(const uint8_t* pData, size_t nLength);
-  PumpResult ReadHeader(int nInFd, bool* pbEnd);
+  PumpResult Wait(int nFd, short nEvents);
+  PumpResult SpliceBody(int nInFd, uint64_t* pnLeft);
+  PumpResult CopyBody(int nInFd, uint64_t* pnLeft);
   int NextByte(int nInFd);
   PumpResult Fail(const std::string& strError);
+  PumpResult OutputFailed();
 
   int m_nOutFd;
   int m_nWidth;
   int m_nHeight;
   uint64_t m_nPageBytes;
   const volatile sig_atomic_t* m_pnCancel;
-  std::function<void()> m_onPage;
-  std::vector<uint8_t> m_input;  // read buffer
-  size_t m_nInputPos = 0;
-  size_t m_nInputEnd = 0;
   bool m_bReadCancelled = false;
   bool m_bOutputClosed = false;
+  bool m_bSpliceWorks = true;
   int m_nPagesBegun = 0;
   std::string m_strError;
+  std::vector<uint8_t> m_buffer;  // copies where splice() does not apply
 };

@@ -1,7 +1,36 @@
 #include "render_command.h"
 
-std::vector<std::string> BuildRenderArguments(const RenderSetup& setup) {
-  std::vector<std::string> argv = {
+#include <unistd.h>
+
+#ifndef VX_STDBUF_PATH
+#define VX_STDBUF_PATH ""
+#endif
+
+const char kStdbufPath[] = VX_STDBUF_PATH;
+
+namespace {
+
+// Output buffer of ghostscript's standard output under stdbuf: one pipe's
+// worth, so that a write wakes the reader once per MiB.
+constexpr char kOutputBuffer[] = "1M";
+// ghostscript frees and allocates its large buffers again for every page.
+// glibc's defaults give such memory back to the kernel each time and fault
+// it in anew; these limits keep it in the process between pages (the peak
+// stays what the largest page needs).
+constexpr char kMallocTunables[] =
+    "GLIBC_TUNABLES=glibc.malloc.trim_threshold=536870912:glibc.malloc.mmap_threshold=33554432";
+
+}  // namespace
+
+RenderCommand BuildRenderCommand(const RenderSetup& setup) {
+  RenderCommand command;
+  if (!setup.strStdbuf.empty() && access(setup.strStdbuf.c_str(), X_OK) == 0) {
+    command.strProgram = setup.strStdbuf;
+    command.argv = {setup.strStdbuf, "-o", kOutputBuffer};
+  } else {
+    command.strProgram = setup.strGhostscript;
+  }
+  const std::vector<std::string> arguments = {
       setup.strGhostscript,
       "-q",
       "-dSAFER",
@@ -13,9 +42,12 @@ std::vector<std::string> BuildRenderArguments(const RenderSetup& setup) {
       "-r300",
       "-g" + std::to_string(setup.nWidth) + "x" + std::to_string(setup.nHeight),
       "-dFIXEDMEDIA"};
-  if (setup.bFitToPage) argv.push_back("-dFitPage");
-  argv.push_back("-sOutputFile=-");
+  command.argv.insert(command.argv.end(), arguments.begin(), arguments.end());
+  if (setup.bFitToPage) command.argv.push_back("-dFitPage");
+  if (!setup.strPageList.empty()) command.argv.push_back("-sPageList=" + setup.strPageList);
+  command.argv.push_back("-sOutputFile=-");
   // "-f<file>" runs the file even when its name begins with '-' or '@'.
-  argv.push_back("-f" + setup.strDocument);
-  return argv;
+  command.argv.push_back("-f" + setup.strDocument);
+  command.environment = {kMallocTunables};
+  return command;
 }
