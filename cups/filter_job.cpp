@@ -242,6 +242,8 @@ RenderOutcome CupsFilterJob::Render() {
   job.setup.bFitToPage = m_request.bFitToPage;
   job.environment = BuildEnvironment({"TMPDIR", "PASSWORD"}, {"TMPDIR=" + m_directory.Path()});
   job.nRenderers = RenderersForThisMachine();
+  std::fprintf(stderr, job.nRenderers == 2 ? "DEBUG: 2 renderers, odd and even pages\n"
+                                           : "DEBUG: 1 renderer\n");
   job.nCopies = m_request.bCollate ? m_request.nCopies : 1;
   job.bDuplex = m_geometry.bDuplex;
   // CUPS counts pages from "PAGE: <number> <copies>" lines.

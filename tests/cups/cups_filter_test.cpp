@@ -1,5 +1,6 @@
 // The CUPS filter run as CUPS runs it, without a scheduler: arguments,
 // environment, exact pages, errors, cancelling and clean-up.
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,17 @@ namespace {
 
 constexpr int kA6Width = 1240;
 constexpr int kA6Height = 1748;
+
+// True when a running process has strPath among its arguments (as the
+// renderers have their document).
+bool ProcessReads(const std::string& strPath) {
+  for (const std::string& strEntry : pwgtest::ListDir("/proc")) {
+    if (strEntry.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string strArgs = ReadFile("/proc/" + strEntry + "/cmdline");
+    if (strArgs.find(strPath) != std::string::npos) return true;
+  }
+  return false;
+}
 
 class CupsFilterTest : public ::testing::Test {
  protected:
@@ -76,6 +88,75 @@ TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
     EXPECT_EQ(run.sErr.find("4711"), std::string::npos) << "the PIN must not be logged";
     EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
   }
+}
+
+// Pages rendered in parallel (odd and even pages by two renderers on a
+// machine with two processors or more) reach the printer in page order,
+// pixel for pixel ghostscript's own rendering, for an odd and an even page
+// count; collated copies of an even-length duplex document get no white
+// back (the odd-length case is the first test). The table lists the printed
+// pages by reference page.
+TEST_F(CupsFilterTest, ParallelRenderersKeepThePageOrder) {
+  struct Case {
+    int nPages;
+    const char* pszCopies;
+    const char* pszOptions;
+    std::vector<int> order;
+    bool bGrey;
+    bool bDuplex;
+  };
+  const Case kCases[] = {
+      {3, "1", "print-color-mode=monochrome", {1, 2, 3}, true, false},
+      {4, "2", "collate sides=two-sided-long-edge", {1, 2, 3, 4, 1, 2, 3, 4}, false, true},
+  };
+  cpu_set_t stSet;
+  ASSERT_EQ(sched_getaffinity(0, sizeof stSet, &stSet), 0);
+  const char* pszRenderers =
+      CPU_COUNT(&stSet) >= 2 ? "DEBUG: 2 renderers, odd and even pages\n" : "DEBUG: 1 renderer\n";
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(std::to_string(test.nPages) + " pages, " + test.pszCopies + " copies, " +
+                 test.pszOptions);
+    const std::string strPdf = m_dir.File("doc" + std::to_string(test.nPages) + ".pdf");
+    MakeTestPdf(strPdf, test.nPages);
+    RunResult run =
+        RunFilter(test.pszCopies, std::string("PageSize=A6 ") + test.pszOptions, strPdf);
+    ASSERT_EQ(run.Status(), 0) << run.sErr;
+    EXPECT_NE(run.sErr.find(pszRenderers), std::string::npos) << run.sErr;
+    PrintedJob job;
+    ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
+    ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), test.order, kA6Width, kA6Height,
+                test.bGrey, test.bDuplex);
+  }
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
+}
+
+// A document that fails to render at a later page, where the turn is the
+// odd or the even renderer's: the job fails with ghostscript's status, the
+// pages before the failure may be out, never one after it, and the printer
+// job ends as a cancelled one.
+TEST_F(CupsFilterTest, RenderingFailureOnALaterPage) {
+  for (int nGoodPages : {3, 4}) {
+    SCOPED_TRACE(std::to_string(nGoodPages) + " good pages");
+    WriteFile(m_dir.File("broken.ps"),
+              "%!PS\n/Helvetica findfont 60 scalefont setfont\n1 1 " + std::to_string(nGoodPages) +
+                  " { 100 400 moveto 3 string cvs show showpage } for\nnosuchoperator\n"
+                  "100 400 moveto (late) show showpage\n");
+    const RunResult run = RunFilter("1", "PageSize=A6", m_dir.File("broken.ps"));
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_NE(run.sErr.find("ERROR: ghostscript could not render the document (status 1)"),
+              std::string::npos)
+        << run.sErr;
+    PrintedJob job;
+    ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
+    EXPECT_TRUE(job.bCancelled);
+    size_t nHeaders = 0;
+    for (size_t nAt = 0; (nAt = run.sOut.find("PwgRaster", nAt)) != std::string::npos; ++nAt) {
+      ++nHeaders;
+    }
+    EXPECT_LE(nHeaders, static_cast<size_t>(nGoodPages));
+    EXPECT_FALSE(ProcessReads(m_dir.File("broken.ps")));
+  }
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // Whatever the model does not allow for the paper, the copies or the PIN
@@ -223,28 +304,34 @@ TEST_F(CupsFilterTest, OutputThatCannotBeWrittenFailsTheJob) {
   EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
-// SIGTERM while pages are being printed: the job ends with the cancel
-// sequence and the job end, the filter exits with 0 and nothing is left in
-// TMPDIR (the copy spool of pwgfilter included).
+// SIGTERM while pages are being rendered and printed, uncollated (copies
+// from pwgfilter's spool) or collated (one rendering per copy): the job ends
+// with the cancel sequence and the job end, the filter exits with 0, no
+// renderer outlives it and nothing is left in TMPDIR (the copy spool of
+// pwgfilter included).
 TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
   const std::string strPdf = m_dir.File("long.pdf");
   MakeTestPdf(strPdf, 40);
-  const std::string strOut = m_dir.File("job.bin");
-  pwgtest::RunningProgram filter(
-      FilterToFile({"pdftovxpwg", "9", "bob", "Long", "3", "nocollate", strPdf}, strOut));
-  ASSERT_GT(filter.Pid(), 0);
-  // Wait for the first page header to reach the output.
-  for (int i = 0; i < 600 && ReadFile(strOut).find("PwgRaster") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (const char* pszOptions : {"nocollate", "collate sides=two-sided-long-edge"}) {
+    SCOPED_TRACE(pszOptions);
+    const std::string strOut = m_dir.File("job.bin");
+    pwgtest::RunningProgram filter(
+        FilterToFile({"pdftovxpwg", "9", "bob", "Long", "3", pszOptions, strPdf}, strOut));
+    ASSERT_GT(filter.Pid(), 0);
+    // Wait for the first page header to reach the output.
+    for (int i = 0; i < 600 && ReadFile(strOut).find("PwgRaster") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(filter.Pid(), SIGTERM);
+    const RunResult run = filter.Finish();
+    EXPECT_EQ(run.Status(), 0) << run.sErr;
+    PrintedJob job;
+    ASSERT_TRUE(ReadPrintedJob(ReadFile(strOut), &job));
+    EXPECT_TRUE(job.bCancelled);
+    EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
+    EXPECT_FALSE(ProcessReads(strPdf)) << "a renderer outlived the filter";
+    EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
   }
-  kill(filter.Pid(), SIGTERM);
-  const RunResult run = filter.Finish();
-  EXPECT_EQ(run.Status(), 0) << run.sErr;
-  PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFile(strOut), &job));
-  EXPECT_TRUE(job.bCancelled);
-  EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
-  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
 // SIGTERM early in the job, wherever it finds the filter (before its
