@@ -9,17 +9,19 @@
 // goes to the --err file (default: the probe's own).
 //
 // One line on standard output:
-//   wall=S first_byte=S first_page=S pages=N mem_kib=K render_kib=K status=A,B
+//   wall=S first_byte=S first_page=S pages=N mem_kib=K render_kib=K cpu=S status=A,B
 // wall: start to the end of the last stage; first_byte: the first byte of the
 // job; first_page: the last byte of the first PWG Raster page out; pages:
 // whole PWG Raster pages in the job;
 // mem_kib: peak of the summed proportional set size (PSS) of every process of
 // the run, sampled every 10 ms; render_kib: the same for the renderers
-// (processes named "gs") alone. Exit status 0 when every stage exited with 0.
+// (processes named "gs") alone; cpu: user and system seconds of every
+// process of the run. Exit status 0 when every stage exited with 0.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -345,11 +347,16 @@ int main(int argc, char** argv) {
     strStatus += (strStatus.empty() ? "" : ",") + std::to_string(nStatus);
   }
   const double dEnd = Now();
+  rusage stUsage;
+  getrusage(RUSAGE_CHILDREN, &stUsage);
+  const double dCpu =
+      static_cast<double>(stUsage.ru_utime.tv_sec + stUsage.ru_stime.tv_sec) +
+      static_cast<double>(stUsage.ru_utime.tv_usec + stUsage.ru_stime.tv_usec) / 1e6;
   auto Since = [dStart](double dAt) { return dAt < 0 ? -1.0 : dAt - dStart; };
   std::printf(
       "wall=%.4f first_byte=%.4f first_page=%.4f pages=%d mem_kib=%ld render_kib=%ld "
-      "status=%s\n",
+      "cpu=%.4f status=%s\n",
       dEnd - dStart, Since(watch.FirstByte()), Since(watch.FirstPage()), watch.Pages(),
-      tree.PeakKib(), tree.RendererPeakKib(), strStatus.c_str());
+      tree.PeakKib(), tree.RendererPeakKib(), dCpu, strStatus.c_str());
   return bAllZero && bOutputOk ? 0 : 1;
 }

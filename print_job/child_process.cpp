@@ -1,9 +1,11 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -115,28 +117,47 @@ int ChildProcess::DecodeStatus(int nWaitStatus) {
   return -1;
 }
 
+// Reaps the child if it has ended: true with its status in *pnStatus.
+bool ChildProcess::Reap(int* pnStatus) {
+  int nWaitStatus = 0;
+  pid_t nDone;
+  do {
+    nDone = waitpid(m_nPid, &nWaitStatus, WNOHANG);
+  } while (nDone < 0 && errno == EINTR);
+  if (nDone == 0) return false;
+  m_nPid = -1;
+  *pnStatus = nDone < 0 ? -1 : DecodeStatus(nWaitStatus);
+  return true;
+}
+
 bool ChildProcess::WaitFor(int nMillis, int* pnStatus) {
   if (m_nPid <= 0) {
     *pnStatus = -1;
     return true;
   }
+  if (Reap(pnStatus)) return true;
+  // A process descriptor wakes the wait the moment the child ends; without
+  // one (an old kernel) the wait looks again every few milliseconds.
+  Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0)));
   constexpr int kStepMillis = 10;
-  for (int nWaited = 0;; nWaited += kStepMillis) {
-    int nWaitStatus = 0;
-    pid_t nDone = waitpid(m_nPid, &nWaitStatus, WNOHANG);
-    if (nDone == m_nPid) {
-      m_nPid = -1;
-      *pnStatus = DecodeStatus(nWaitStatus);
-      return true;
+  struct timespec stStart;
+  clock_gettime(CLOCK_MONOTONIC, &stStart);
+  for (;;) {
+    struct timespec stNow;
+    clock_gettime(CLOCK_MONOTONIC, &stNow);
+    const long nWaited =
+        (stNow.tv_sec - stStart.tv_sec) * 1000L + (stNow.tv_nsec - stStart.tv_nsec) / 1000000L;
+    if (nWaited >= nMillis) return Reap(pnStatus);
+    const int nLeft = static_cast<int>(nMillis - nWaited);
+    if (process.Get() >= 0) {
+      pollfd stFd = {process.Get(), POLLIN, 0};
+      poll(&stFd, 1, nLeft);
+    } else {
+      const int nStep = nLeft < kStepMillis ? nLeft : kStepMillis;
+      struct timespec stStep = {0, nStep * 1000000L};
+      nanosleep(&stStep, nullptr);
     }
-    if (nDone < 0 && errno != EINTR) {
-      m_nPid = -1;
-      *pnStatus = -1;
-      return true;
-    }
-    if (nWaited >= nMillis) return false;
-    struct timespec stStep = {0, kStepMillis * 1000000L};
-    nanosleep(&stStep, nullptr);
+    if (Reap(pnStatus)) return true;
   }
 }
 

@@ -47,6 +47,7 @@ class ChildProcess {
 
  private:
   static int DecodeStatus(int nWaitStatus);
+  bool Reap(int* pnStatus);
   pid_t m_nPid = -1;
 };
 

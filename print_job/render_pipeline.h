@@ -55,6 +55,7 @@ struct RenderOutcome {
 RenderOutcome RenderDocument(const RenderJob& job, int nOutFd,
                              const volatile sig_atomic_t* pnCancel, const RenderEvents& events);
 
-// Renderers worth running at once on this machine: one per processor the
-// process may use, at most two.
+// Renderers worth running at once: VX_RENDERERS from the environment when it
+// is 1 or 2; else two when the process may use three processors or more
+// (one is pwgfilter's), one otherwise.
 int RenderersForThisMachine();

@@ -1,6 +1,5 @@
 // The CUPS filter run as CUPS runs it, without a scheduler: arguments,
 // environment, exact pages, errors, cancelling and clean-up.
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +31,11 @@ class CupsFilterTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(mkdir(m_dir.File("tmp").c_str(), 0700), 0); }
 
   std::vector<std::string> Environment() const {
-    return {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_dir.File("tmp"),
-            "PRINTER=vx100",      "PASSWORD=leaked",
-            "OWNER=nobody",       "TITLE=wrong"};
+    std::vector<std::string> environment = {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_dir.File("tmp"),
+                                            "PRINTER=vx100",      "PASSWORD=leaked",
+                                            "OWNER=nobody",       "TITLE=wrong"};
+    environment.insert(environment.end(), m_added.begin(), m_added.end());
+    return environment;
   }
 
   RunResult RunFilter(const std::string& strCopies, const std::string& strOptions,
@@ -57,6 +58,7 @@ class CupsFilterTest : public ::testing::Test {
   }
 
   TempDir m_dir;
+  std::vector<std::string> m_added;  // further variables for the filter's environment
 };
 
 // Collated copies of a duplex document with an odd page count: the document
@@ -90,12 +92,12 @@ TEST_F(CupsFilterTest, CollatedDuplexCopiesFromStandardInput) {
   }
 }
 
-// Pages rendered in parallel (odd and even pages by two renderers on a
-// machine with two processors or more) reach the printer in page order,
-// pixel for pixel ghostscript's own rendering, for an odd and an even page
-// count; collated copies of an even-length duplex document get no white
-// back (the odd-length case is the first test). The table lists the printed
-// pages by reference page.
+// Pages rendered in parallel (odd and even pages by two renderers, which
+// VX_RENDERERS asks for whatever the machine) reach the printer in page
+// order, pixel for pixel ghostscript's own rendering, for an odd and an even
+// page count; collated copies of an even-length duplex document get no
+// white back (the odd-length case is the first test). The table lists the
+// printed pages by reference page.
 TEST_F(CupsFilterTest, ParallelRenderersKeepThePageOrder) {
   struct Case {
     int nPages;
@@ -109,10 +111,7 @@ TEST_F(CupsFilterTest, ParallelRenderersKeepThePageOrder) {
       {3, "1", "print-color-mode=monochrome", {1, 2, 3}, true, false},
       {4, "2", "collate sides=two-sided-long-edge", {1, 2, 3, 4, 1, 2, 3, 4}, false, true},
   };
-  cpu_set_t stSet;
-  ASSERT_EQ(sched_getaffinity(0, sizeof stSet, &stSet), 0);
-  const char* pszRenderers =
-      CPU_COUNT(&stSet) >= 2 ? "DEBUG: 2 renderers, odd and even pages\n" : "DEBUG: 1 renderer\n";
+  m_added = {"VX_RENDERERS=2"};
   for (const Case& test : kCases) {
     SCOPED_TRACE(std::to_string(test.nPages) + " pages, " + test.pszCopies + " copies, " +
                  test.pszOptions);
@@ -121,7 +120,8 @@ TEST_F(CupsFilterTest, ParallelRenderersKeepThePageOrder) {
     RunResult run =
         RunFilter(test.pszCopies, std::string("PageSize=A6 ") + test.pszOptions, strPdf);
     ASSERT_EQ(run.Status(), 0) << run.sErr;
-    EXPECT_NE(run.sErr.find(pszRenderers), std::string::npos) << run.sErr;
+    EXPECT_NE(run.sErr.find("DEBUG: 2 renderers, odd and even pages\n"), std::string::npos)
+        << run.sErr;
     PrintedJob job;
     ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
     ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), test.order, kA6Width, kA6Height,
@@ -130,13 +130,19 @@ TEST_F(CupsFilterTest, ParallelRenderersKeepThePageOrder) {
   EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
-// A document that fails to render at a later page, where the turn is the
-// odd or the even renderer's: the job fails with ghostscript's status, the
-// pages before the failure may be out, never one after it, and the printer
-// job ends as a cancelled one.
+// A document that fails to render at a later page, where the turn is one
+// renderer's, the odd or the even one's of two: the job fails with
+// ghostscript's status, the pages before the failure may be out, never one
+// after it, and the printer job ends as a cancelled one.
 TEST_F(CupsFilterTest, RenderingFailureOnALaterPage) {
-  for (int nGoodPages : {3, 4}) {
-    SCOPED_TRACE(std::to_string(nGoodPages) + " good pages");
+  struct Case {
+    int nGoodPages;
+    const char* pszRenderers;
+  };
+  for (const Case& test : {Case{3, "1"}, Case{3, "2"}, Case{4, "2"}}) {
+    const int nGoodPages = test.nGoodPages;
+    SCOPED_TRACE(std::to_string(nGoodPages) + " good pages, " + test.pszRenderers + " renderers");
+    m_added = {std::string("VX_RENDERERS=") + test.pszRenderers};
     WriteFile(m_dir.File("broken.ps"),
               "%!PS\n/Helvetica findfont 60 scalefont setfont\n1 1 " + std::to_string(nGoodPages) +
                   " { 100 400 moveto 3 string cvs show showpage } for\nnosuchoperator\n"
@@ -305,15 +311,22 @@ TEST_F(CupsFilterTest, OutputThatCannotBeWrittenFailsTheJob) {
 }
 
 // SIGTERM while pages are being rendered and printed, uncollated (copies
-// from pwgfilter's spool) or collated (one rendering per copy): the job ends
-// with the cancel sequence and the job end, the filter exits with 0, no
-// renderer outlives it and nothing is left in TMPDIR (the copy spool of
-// pwgfilter included).
+// from pwgfilter's spool) by one renderer or collated (one rendering per
+// copy) by two: the job ends with the cancel sequence and the job end, the
+// filter exits with 0, no renderer outlives it and nothing is left in TMPDIR
+// (the copy spool of pwgfilter included).
 TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
   const std::string strPdf = m_dir.File("long.pdf");
   MakeTestPdf(strPdf, 40);
-  for (const char* pszOptions : {"nocollate", "collate sides=two-sided-long-edge"}) {
+  struct Case {
+    const char* pszOptions;
+    const char* pszRenderers;
+  };
+  for (const Case& test :
+       {Case{"nocollate", "1"}, Case{"collate sides=two-sided-long-edge", "2"}}) {
+    const char* pszOptions = test.pszOptions;
     SCOPED_TRACE(pszOptions);
+    m_added = {std::string("VX_RENDERERS=") + test.pszRenderers};
     const std::string strOut = m_dir.File("job.bin");
     pwgtest::RunningProgram filter(
         FilterToFile({"pdftovxpwg", "9", "bob", "Long", "3", pszOptions, strPdf}, strOut));
