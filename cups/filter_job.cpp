@@ -12,6 +12,7 @@
 #include "child_process.h"
 #include "descriptor.h"
 #include "job_directory.h"
+#include "job_geometry.h"
 #include "job_request.h"
 #include "job_settings.h"
 #include "job_settings_file.h"
@@ -20,7 +21,7 @@
 #include "ppd_info.h"
 #include "prepared_document.h"
 #include "render_pipeline.h"
-#include "vxfiletool.h"
+#include "write_all.h"
 
 namespace {
 
@@ -69,48 +70,12 @@ bool SaveStandardInput(const std::string& strPath) {
   if (target.Get() < 0) return false;
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    ssize_t nRead = read(0, buffer.data(), buffer.size());
+    const ssize_t nRead = read(0, buffer.data(), buffer.size());
     if (nRead < 0 && errno == EINTR) continue;
     if (nRead < 0) return false;
-    if (nRead == 0) return true;
-    for (ssize_t nDone = 0; nDone < nRead;) {
-      ssize_t nWritten =
-          write(target.Get(), buffer.data() + nDone, static_cast<size_t>(nRead - nDone));
-      if (nWritten < 0 && errno == EINTR) continue;
-      if (nWritten < 0) return false;
-      nDone += nWritten;
-    }
+    if (nRead == 0) return target.Close();
+    if (!WriteAll(target.Get(), buffer.data(), static_cast<size_t>(nRead))) return false;
   }
-}
-
-// The page image size of the job's PageSize and whether the job is duplex,
-// read back from the job's settings file with the filter's own readers.
-struct JobGeometry {
-  int nWidth = 0;
-  int nHeight = 0;
-  bool bDuplex = false;
-};
-
-bool ReadJobGeometry(const std::string& strRcPath, const std::string& strPaperInfo,
-                     JobGeometry* pGeometry, std::string* pstrError) {
-  RcInfo* pTable = GetProgramRcInfo();
-  if (ReadRcFile(strRcPath.c_str(), pTable) != 0) {
-    *pstrError = "Cannot read the job's settings file";
-    return false;
-  }
-  PrintSettings settings = {};
-  if (ReadPaperInfo(strPaperInfo.c_str(), &settings) != 0 || settings.nPixelWidth <= 0 ||
-      settings.nPixelHeight <= 0) {
-    const char* pszSize = GetSettingValue("PageSize");
-    *pstrError = std::string("No usable page image size for the paper size ") +
-                 (pszSize ? pszSize : "(none)") + " in " + strPaperInfo;
-    return false;
-  }
-  pGeometry->nWidth = settings.nPixelWidth;
-  pGeometry->nHeight = settings.nPixelHeight;
-  const char* pszDuplex = GetSettingValue("VXDuplex");
-  pGeometry->bDuplex = pszDuplex != nullptr && std::string(pszDuplex) != "None";
-  return true;
 }
 
 // The job's environment for pwgfilter: its spool in the job directory, the
@@ -210,7 +175,7 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
                     : strAsked + " is refused by the function list of the " + m_ppd.strModel);
   }
   m_strPaperInfo = ModelFilePath(m_paths, m_ppd.strModel, "paperinfij2");
-  if (!ReadJobGeometry(m_strRcPath, m_strPaperInfo, &m_geometry, &strError)) {
+  if (!ReadJobGeometry(m_strRcPath, offer, &m_geometry, &strError)) {
     return Fail(strError);
   }
   return 0;

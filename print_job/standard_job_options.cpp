@@ -53,13 +53,11 @@ const ListOffer* OfferedItems(const ModelOffer& offer, int nParam) {
 }
 
 struct Mapper {
-  const ModelOffer* pOffer;  // nullptr: items are left to the settings tool
+  const ModelOffer* pOffer;
   std::vector<SettingPair>* pPairs;
   std::string* pstrError;
 
-  std::string Printer() const {
-    return pOffer != nullptr ? "the " + pOffer->strModel : "this printer";
-  }
+  std::string Printer() const { return "the " + pOffer->strModel; }
 
   bool Refuse(const std::string& strAsked, int nParam) const {
     *pstrError = strAsked + " is not a " + SettingWhat(nParam) + " of " + Printer();
@@ -70,7 +68,7 @@ struct Mapper {
   // the offer enables only that one; refuses it when the offer enables
   // neither.
   bool AddItem(int nParam, const std::string& strAsked, const char* pszItem) {
-    if (pOffer != nullptr && !OfferedItems(*pOffer, nParam)->Offers(pszItem)) {
+    if (!OfferedItems(*pOffer, nParam)->Offers(pszItem)) {
       const char* pszTwin = PrintTwinOf(nParam, pszItem);
       if (pszTwin == nullptr || !OfferedItems(*pOffer, nParam)->Offers(pszTwin)) {
         return Refuse(strAsked, nParam);
@@ -98,7 +96,7 @@ struct Mapper {
       *pstrError = strAsked + " is not a number of copies";
       return false;
     }
-    if (pOffer != nullptr && (nCopies < pOffer->nCopiesMin || nCopies > pOffer->nCopiesMax)) {
+    if (nCopies < pOffer->nCopiesMin || nCopies > pOffer->nCopiesMax) {
       *pstrError = strAsked + " is more than " + Printer() + " makes of one job (" +
                    std::to_string(pOffer->nCopiesMin) + " to " +
                    std::to_string(pOffer->nCopiesMax) + ")";
@@ -135,12 +133,6 @@ struct Mapper {
 };
 
 }  // namespace
-
-bool MapStandardJobOptions(const StandardJobOptions& options, std::vector<SettingPair>* pPairs,
-                           std::string* pstrError) {
-  Mapper mapper{nullptr, pPairs, pstrError};
-  return mapper.Map(options);
-}
 
 bool MapStandardJobOptions(const StandardJobOptions& options, const ModelOffer& offer,
                            std::vector<SettingPair>* pPairs, std::string* pstrError) {

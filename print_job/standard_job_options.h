@@ -26,19 +26,13 @@ struct StandardJobOptions {
 
 // Turns the options into settings-tool pairs in the order of the settings
 // table ("-md", "-pt", "-inslot", "-reso", "-copies", "-collate", "-corm",
-// "-duplex"); "-copies" is always given. A value the standard names of the
-// model items do not know is refused: false with a message naming the
-// option and value in *pstrError ("media=iso_a0_841x1189mm is not a paper
-// size of this printer"). Whether the model enables an item is left to the
-// settings tool, which checks the pairs against its function list.
-bool MapStandardJobOptions(const StandardJobOptions& options, std::vector<SettingPair>* pPairs,
-                           std::string* pstrError);
-
-// As above, and every item is checked against the model's offer too: it
-// must be one its function list enables (or print as one that is, which
-// then takes its place: "Auto" colour for "FullColor"), and the copies must
-// lie in its range. Refusals name the model: "media (borderless)=iso_a5_148x210mm is
-// not a paper size of the VX100".
+// "-duplex"); "-copies" is always given. Every item must be one the
+// model's function list enables (offer), or print as one that is, which
+// then takes its place ("Auto" colour for "FullColor"), and the copies must
+// lie in the model's range. Anything else is refused: false with a message
+// in the user's words that names the option, its value and the model in
+// *pstrError ("media (borderless)=iso_a5_148x210mm is not a paper size of
+// the VX100"). The settings tool still checks the pairs it is given.
 bool MapStandardJobOptions(const StandardJobOptions& options, const ModelOffer& offer,
                            std::vector<SettingPair>* pPairs, std::string* pstrError);
 

@@ -15,8 +15,7 @@
 #include "app_context.h"
 #include "job_settings_file.h"
 #include "log_detail.h"
-#include "owned_settings_table.h"
-#include "vxfiletool.h"
+#include "write_all.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ bool JobOutput::Start(const StandardJobOptions& options) {
     return false;
   }
   if (!MakeSettings(options) || !StartFilter()) return false;
-  m_white.assign(static_cast<size_t>(m_nWidth) * 3, 0xFF);
+  m_white.assign(static_cast<size_t>(m_geometry.nWidth) * 3, 0xFF);
   m_watcher = std::thread(&JobOutput::WatchCancel, this);
   return true;
 }
@@ -105,7 +104,7 @@ bool JobOutput::Start(const StandardJobOptions& options) {
 bool JobOutput::MakeSettings(const StandardJobOptions& options) {
   std::vector<SettingPair> pairs;
   std::string strError;
-  if (!MapStandardJobOptions(options, &pairs, &strError)) {
+  if (!MapStandardJobOptions(options, m_driver.offer, &pairs, &strError)) {
     SetFailure(strError);
     return false;
   }
@@ -123,29 +122,10 @@ bool JobOutput::MakeSettings(const StandardJobOptions& options) {
                    : strRefused + " is not offered by the " + m_driver.offer.strModel);
     return false;
   }
-  return ReadGeometry(m_strRcPath);
-}
-
-// The page image size of the job's paper and whether it prints both sides,
-// read back from the job's settings file with a table of this job's own.
-bool JobOutput::ReadGeometry(const std::string& strRcPath) {
-  OwnedSettingsTable table;
-  if (ReadRcFile(strRcPath.c_str(), table.Get()) != 0) {
-    SetFailure("Cannot read the job's settings file");
+  if (!ReadJobGeometry(m_strRcPath, m_driver.offer, &m_geometry, &strError)) {
+    SetFailure(strError);
     return false;
   }
-  const char* pszSize = GetCurrentItemValue("PageSize", table.Get());
-  const char* pszDuplex = GetCurrentItemValue("VXDuplex", table.Get());
-  auto it = pszSize != nullptr ? m_driver.offer.papers.find(pszSize) : m_driver.offer.papers.end();
-  if (it == m_driver.offer.papers.end() || !it->second.bHasPixels || it->second.nPixelWidth <= 0 ||
-      it->second.nPixelHeight <= 0) {
-    SetFailure(std::string("No page image size for the paper size ") +
-               (pszSize ? pszSize : "(none)"));
-    return false;
-  }
-  m_nWidth = it->second.nPixelWidth;
-  m_nHeight = it->second.nPixelHeight;
-  m_bDuplex = pszDuplex != nullptr && std::strcmp(pszDuplex, "None") != 0;
   return true;
 }
 
@@ -295,23 +275,13 @@ void JobOutput::StopWatch() {
 }
 
 bool JobOutput::WriteAll(const uint8_t* pData, size_t nLength) {
-  while (nLength > 0) {
-    if (m_nCancel != 0) return false;
-    const ssize_t nWritten = write(m_input.Get(), pData, nLength);
-    if (nWritten < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    pData += nWritten;
-    nLength -= static_cast<size_t>(nWritten);
-  }
-  return true;
+  return m_nCancel == 0 && ::WriteAll(m_input.Get(), pData, nLength, &m_nCancel);
 }
 
 bool JobOutput::BeginPage() {
   if (m_bPageOpen && !EndPage()) return false;
-  const std::string strHeader =
-      "P6\n" + std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
+  const std::string strHeader = "P6\n" + std::to_string(m_geometry.nWidth) + " " +
+                                std::to_string(m_geometry.nHeight) + "\n255\n";
   m_bPageOpen = true;
   m_nRowsWritten = 0;
   ++m_nPagesBegun;
@@ -319,14 +289,14 @@ bool JobOutput::BeginPage() {
 }
 
 bool JobOutput::WriteRow(const uint8_t* pRgb) {
-  if (!m_bPageOpen || m_nRowsWritten >= m_nHeight) return true;
+  if (!m_bPageOpen || m_nRowsWritten >= m_geometry.nHeight) return true;
   ++m_nRowsWritten;
   return WriteAll(pRgb, m_white.size());
 }
 
 bool JobOutput::EndPage() {
   if (!m_bPageOpen) return true;
-  while (m_nRowsWritten < m_nHeight) {
+  while (m_nRowsWritten < m_geometry.nHeight) {
     if (!WriteRow(m_white.data())) return false;
   }
   m_bPageOpen = false;

@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "descriptor.h"
 #include "job_directory.h"
+#include "job_geometry.h"
 #include "standard_job_options.h"
 
 struct AppContext;
@@ -37,9 +38,9 @@ class JobOutput {
   // False after a message on the job (job-state-message and log) saying why.
   bool Start(const StandardJobOptions& options);
 
-  int Width() const { return m_nWidth; }  // page image size in pixels
-  int Height() const { return m_nHeight; }
-  bool Duplex() const { return m_bDuplex; }  // the job prints both sides
+  int Width() const { return m_geometry.nWidth; }  // page image size in pixels
+  int Height() const { return m_geometry.nHeight; }
+  bool Duplex() const { return m_geometry.bDuplex; }  // the job prints both sides
 
   // pwgfilter's standard input, for a page pump.
   int InputFd() const { return m_input.Get(); }
@@ -74,7 +75,6 @@ class JobOutput {
 
  private:
   bool MakeSettings(const StandardJobOptions& options);
-  bool ReadGeometry(const std::string& strRcPath);
   bool StartFilter();
   bool WriteAll(const uint8_t* pData, size_t nLength);
   void ForwardOutput();
@@ -92,9 +92,7 @@ class JobOutput {
   JobDirectory m_directory;
   std::string m_strRcPath;
   std::vector<std::string> m_optionTexts;  // "media=..." per settings pair
-  int m_nWidth = 0;
-  int m_nHeight = 0;
-  bool m_bDuplex = false;
+  JobGeometry m_geometry;
   ChildProcess m_filter;
   Descriptor m_input;     // pwgfilter's standard input
   Descriptor m_output;    // pwgfilter's standard output

@@ -5,6 +5,7 @@
 
 #include "access_policy.h"
 #include "log_detail.h"
+#include "model_offer.h"
 #include "secret_attributes.h"
 #include "server_options.h"
 #include "standard_job_options.h"
@@ -25,8 +26,13 @@ struct MappingCase {
   const char* pszError;  // expected start of the refusal
 };
 
+// The sample model's offer: every item the cases ask for is enabled, but
+// not borderless A5, and at most 999 copies.
 TEST(StandardJobOptions, MapsToSettingsToolPairs) {
   using Collate = StandardJobOptions::Collate;
+  ModelOffer offer;
+  std::string strOfferError;
+  ASSERT_TRUE(ReadModelOfferFrom(VX_SAMPLE_INF, "VX100", &offer, &strOfferError)) << strOfferError;
   const MappingCase cases[] = {
       {"nothing asked: copies only", {}, "-copies 1 ", nullptr},
       {"everything",
@@ -57,18 +63,23 @@ TEST(StandardJobOptions, MapsToSettingsToolPairs) {
       {"no borderless A5",
        {.strMedia = "iso_a5_148x210mm", .bBorderless = true},
        nullptr,
-       "media (borderless)=iso_a5"},
+       "media (borderless)=iso_a5_148x210mm is not a paper size of the VX100"},
       {"unknown type", {.strMediaType = "bogus"}, nullptr, "media-type=bogus"},
       {"unknown mode", {.strColorMode = "bi-level"}, nullptr, "print-color-mode=bi-level"},
       {"unknown sides", {.strSides = "three-sided"}, nullptr, "sides=three-sided"},
       {"bad quality", {.nPrintQuality = 7}, nullptr, "print-quality=7"},
-      {"no copies", {.nCopies = 0}, nullptr, "copies=0"},
+      {"no copies", {.nCopies = 0}, nullptr, "copies=0 is not a number of copies"},
+      {"too many copies",
+       {.nCopies = 1000},
+       nullptr,
+       "copies=1000 is more than the VX100 makes of one job (1 to 999)"},
+      {"automatic colour", {.strColorMode = "auto"}, "-copies 1 -corm Auto ", nullptr},
   };
   for (const MappingCase& c : cases) {
     SCOPED_TRACE(c.pszName);
     std::vector<SettingPair> pairs;
     std::string strError;
-    const bool bOk = MapStandardJobOptions(c.options, &pairs, &strError);
+    const bool bOk = MapStandardJobOptions(c.options, offer, &pairs, &strError);
     if (c.pszPairs != nullptr) {
       EXPECT_TRUE(bOk) << strError;
       EXPECT_EQ(PairsText(pairs), c.pszPairs);

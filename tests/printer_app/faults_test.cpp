@@ -32,8 +32,8 @@ class FaultsTest : public ::testing::Test {
   std::string m_strOut;
 };
 
-// The smaller model allows 99 copies: the settings tool refuses 150, and
-// the job ends aborted with a message in the user's words.
+// The smaller model allows 99 copies: a job of 150 is refused before
+// anything is printed, and ends aborted with a message in the user's words.
 TEST_F(FaultsTest, RefusedOptionFailsTheJob) {
   ASSERT_TRUE(m_server.AddPrinter("small", "vx150", "file://" + m_strOut + "?ext=prn"));
   const int nJob =
@@ -42,7 +42,7 @@ TEST_F(FaultsTest, RefusedOptionFailsTheJob) {
   EXPECT_EQ(m_server.WaitForJob("small", nJob), IPP_JSTATE_ABORTED);
   std::string strMessage;
   m_server.JobState("small", nJob, &strMessage);
-  EXPECT_EQ(strMessage, "copies=150 is not offered by the VX150");
+  EXPECT_EQ(strMessage, "copies=150 is more than the VX150 makes of one job (1 to 99)");
   EXPECT_TRUE(pwgtest::ListDir(m_strOut).empty() || ReadFile(OnlyFileIn(m_strOut)).empty());
   // The same printer prints what it offers.
   const int nGood = m_server.Print("small", m_strPdf, "application/pdf", "few", {{"copies", "2"}});
