@@ -1,3 +1,6 @@
+// The CUPS filter's run: queue and model read, document saved, options
+// resolved into the job's settings file, pages rendered into pwgfilter, and
+// the outcome reported to CUPS.
 #include "filter_job.h"
 
 #include <fcntl.h>

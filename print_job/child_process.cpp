@@ -1,3 +1,5 @@
+// Child programs started with fork and execve from argument vectors, waited
+// for with time limits, and stopped with SIGTERM, then SIGKILL.
 #include "child_process.h"
 
 #include <fcntl.h>

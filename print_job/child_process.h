@@ -1,5 +1,6 @@
-// Child programs of the CUPS filter: started from argument vectors (never
-// through a shell), with chosen standard descriptors and environment.
+// Child programs of the CUPS filter and the printer application: started
+// from argument vectors (never through a shell), with chosen standard
+// descriptors and environment.
 #pragma once
 
 #include <sys/types.h>

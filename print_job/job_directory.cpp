@@ -1,3 +1,5 @@
+// The job's private directory (mode 0700 under TMPDIR) and its removal with
+// everything in it at the end of the run.
 #include "job_directory.h"
 
 #include <ftw.h>

@@ -1,3 +1,5 @@
+// The per-job settings file: a copy of the model's settings file that the
+// model's settings tool then rewrites with the job's pairs.
 #include "job_settings_file.h"
 
 #include <fcntl.h>

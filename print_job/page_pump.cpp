@@ -1,3 +1,5 @@
+// The page pump: page headers read byte by byte, page bodies moved by splice
+// where it can, and waits that see a cancel request.
 #include "page_pump.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// ghostscript's argument vector for a document, a page image size and a
+// page list.
 #include "render_command.h"
 
 #include <unistd.h>

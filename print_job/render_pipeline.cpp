@@ -1,3 +1,5 @@
+// The rendering flow: renderers started on their page lists, their pages
+// handed to pwgfilter in page order, and their ends checked.
 #include "render_pipeline.h"
 
 #include <fcntl.h>

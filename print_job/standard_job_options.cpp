@@ -1,3 +1,5 @@
+// Standard job options checked against a model's offer and turned into
+// settings-tool pairs, with refusals in the words of the people who print.
 #include "standard_job_options.h"
 
 #include "offered_settings.h"

@@ -1,3 +1,5 @@
+// vxprinter's MIME filter for PDF: the job's output side started, the
+// document rendered through the shared rendering flow into it.
 #include "pdf_filter.h"
 
 #include <fcntl.h>
