@@ -72,11 +72,9 @@ struct FlowRun {
 
 class RenderPipelineTest : public ::testing::Test {
  protected:
-  // Renders a stand-in document (the lines the fake renderer reads) into a
-  // pipe and reads the pipe back. onPage raises the cancel flag at the page
-  // nCancelAtPage; nCancelAfterMillis > 0 raises it from another thread.
-  FlowRun Render(const std::string& strDocument, int nRenderers, int nCopies, bool bDuplex,
-                 int nCancelAtPage = 0, int nCancelAfterMillis = 0) {
+  // A job of the fake renderer on a stand-in document (the lines the fake
+  // renderer reads), written to the document file.
+  RenderJob FakeJob(const std::string& strDocument) {
     pwgtest::WriteFile(m_strDocument, strDocument);
     RenderJob job;
     job.setup.strGhostscript = FAKE_RENDERER_PATH;
@@ -84,6 +82,15 @@ class RenderPipelineTest : public ::testing::Test {
     job.setup.strDocument = m_strDocument;
     job.setup.nWidth = kWidth;
     job.setup.nHeight = kHeight;
+    return job;
+  }
+
+  // Renders a stand-in document (the lines the fake renderer reads) into a
+  // pipe and reads the pipe back. onPage raises the cancel flag at the page
+  // nCancelAtPage; nCancelAfterMillis > 0 raises it from another thread.
+  FlowRun Render(const std::string& strDocument, int nRenderers, int nCopies, bool bDuplex,
+                 int nCancelAtPage = 0, int nCancelAfterMillis = 0) {
+    RenderJob job = FakeJob(strDocument);
     job.nRenderers = nRenderers;
     job.nCopies = nCopies;
     job.bDuplex = bDuplex;
@@ -210,13 +217,7 @@ TEST_F(RenderPipelineTest, CancelEndsTheFlow) {
 
 // A reader that goes away is reported as such, not as the renderer's fault.
 TEST_F(RenderPipelineTest, ClosedOutputIsReported) {
-  pwgtest::WriteFile(m_strDocument, "pages 4");
-  RenderJob job;
-  job.setup.strGhostscript = FAKE_RENDERER_PATH;
-  job.setup.strStdbuf.clear();
-  job.setup.strDocument = m_strDocument;
-  job.setup.nWidth = kWidth;
-  job.setup.nHeight = kHeight;
+  RenderJob job = FakeJob("pages 4");
   job.nRenderers = 2;
   Descriptor readEnd;
   Descriptor writeEnd;
