@@ -7,25 +7,12 @@
 #include <cstring>
 
 #include "filter_job.h"
+#include "install_paths.h"
 
 // The test build (VX_FILTER_TREE) finds the models and programs beside its
 // own program instead of at their install locations.
 #ifdef VX_FILTER_TREE
 #include "filter_tree.h"
-#endif
-
-// Install locations.
-#ifndef VX_PRINTERS_DIR
-#define VX_PRINTERS_DIR "/opt/kelvane/Printers/"
-#endif
-#ifndef VX_PWGFILTER_PATH
-#define VX_PWGFILTER_PATH "/usr/local/bin/pwgfilter"
-#endif
-#ifndef VX_PARAMSET_PATH
-#define VX_PARAMSET_PATH "/usr/local/bin/paramset"
-#endif
-#ifndef VX_GHOSTSCRIPT_PATH
-#define VX_GHOSTSCRIPT_PATH "/usr/bin/gs"
 #endif
 
 namespace {

@@ -4,22 +4,10 @@
 #include <signal.h>
 
 #include "app_context.h"
+#include "install_paths.h"
 #include "server_options.h"
 #include "system_setup.h"
 
-// Install locations; test builds point them at their own tree.
-#ifndef VX_PRINTERS_DIR
-#define VX_PRINTERS_DIR "/opt/kelvane/Printers/"
-#endif
-#ifndef VX_PWGFILTER_PATH
-#define VX_PWGFILTER_PATH "/usr/local/bin/pwgfilter"
-#endif
-#ifndef VX_PARAMSET_PATH
-#define VX_PARAMSET_PATH "/usr/local/bin/paramset"
-#endif
-#ifndef VX_GHOSTSCRIPT_PATH
-#define VX_GHOSTSCRIPT_PATH "/usr/bin/gs"
-#endif
 #ifndef VXPRINTER_VERSION
 #define VXPRINTER_VERSION "1.0.0"
 #endif

@@ -1,8 +1,6 @@
 #include "cups_server.h"
 
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "loopback_port.h"
 #include "shared_copy.h"
 
 namespace {
@@ -52,22 +51,6 @@ constexpr ServerDirectory kServerDirectories[] = {
 // Directories of the system's server programs that the private server uses
 // as they are; filter/ and backend/ are rebuilt to add the filter under test.
 constexpr const char* kSharedServerDirs[] = {"cgi-bin", "daemon", "driver", "monitor", "notifier"};
-
-int FreeLoopbackPort() {
-  int nSocket = socket(AF_INET, SOCK_STREAM, 0);
-  if (nSocket < 0) return 0;
-  sockaddr_in stAddress = {};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t nLength = sizeof stAddress;
-  int nPort = 0;
-  if (bind(nSocket, reinterpret_cast<sockaddr*>(&stAddress), sizeof stAddress) == 0 &&
-      getsockname(nSocket, reinterpret_cast<sockaddr*>(&stAddress), &nLength) == 0) {
-    nPort = ntohs(stAddress.sin_port);
-  }
-  close(nSocket);
-  return nPort;
-}
 
 // A directory with exactly nMode, whatever the umask.
 bool MakeDirectory(const std::string& strPath, mode_t nMode) {
@@ -151,7 +134,7 @@ bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
       return false;
     }
   }
-  m_nPort = FreeLoopbackPort();
+  m_nPort = pwgtest::FreeLoopbackPort();
   if (m_nPort == 0) {
     *pstrWhy = "no free loopback port";
     return false;

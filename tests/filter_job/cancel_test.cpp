@@ -1,7 +1,6 @@
 // Black-box tests of termination requests: SIGTERM while pwgfilter waits for
 // its input, in the middle of a page or between pages, cancels the job; before
 // the first page copy it ends the filter at once.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,10 +8,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "descriptor.h"
 #include "expected_job.h"
 #include "filter_runner.h"
+#include "write_all.h"
 
 namespace filter_test {
 namespace {
@@ -39,56 +41,48 @@ bool WaitUntilBlockedOnInput(pid_t nPid, int nPipeFd) {
   return nStableChecks >= 5;
 }
 
-class InputPipe {
+// pwgfilter on a 4 x 3 pixel model, its input a pipe that the test writes
+// and its spool directory one of its own.
+class PipedFilter {
  public:
-  InputPipe() {
-    int anFds[2];
-    if (pipe2(anFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    m_nRead = anFds[0];
-    m_nWrite = anFds[1];
-  }
-  ~InputPipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  int ReadFd() const { return m_nRead; }
-  int WriteFd() const { return m_nWrite; }
-  void Write(const std::string& strData) const {
-    ASSERT_EQ(write(m_nWrite, strData.data(), strData.size()),
-              static_cast<ssize_t>(strData.size()));
-  }
-  void CloseRead() {
-    if (m_nRead >= 0) close(m_nRead);
-    m_nRead = -1;
-  }
-  void CloseWrite() {
-    if (m_nWrite >= 0) close(m_nWrite);
-    m_nWrite = -1;
+  explicit PipedFilter(const std::string& strSettings = "") : m_model(4, 3, strSettings) {
+    Descriptor readEnd;
+    if (!MakePipe(&readEnd, &m_input)) throw std::runtime_error("pipe failed");
+    RunOptions stOptions{m_model.Args()};
+    stOptions.nInputFd = readEnd.Get();
+    stOptions.vEnv = {{"TMPDIR", m_spool.Path().string()}};
+    m_process.emplace(stOptions);
   }
 
+  void Write(const std::string& strData) const {
+    ASSERT_TRUE(WriteAll(m_input.Get(), strData.data(), strData.size()));
+  }
+  // Waits until the filter has taken everything written and sleeps waiting
+  // for more.
+  bool WaitUntilBlocked() const { return WaitUntilBlockedOnInput(m_process->pid(), m_input.Get()); }
+  void Terminate() const { kill(m_process->pid(), SIGTERM); }
+  void CloseInput() { m_input.Close(); }
+  RunResult Finish(int nTimeoutSeconds) { return m_process->Finish(nTimeoutSeconds); }
+  bool SpoolIsEmpty() const { return ListDir(m_spool.Path().string()).empty(); }
+
  private:
-  int m_nRead = -1;
-  int m_nWrite = -1;
+  ModelFiles m_model;
+  TempDir m_spool;
+  Descriptor m_input;
+  std::optional<FilterProcess> m_process;
 };
 
 TEST(Cancel, SigtermInTheMiddleOfAPageCancelsTheJob) {
-  ModelFiles model(4, 3);
-  TempDir spool;
   const Image stPage1 = PatternImage(4, 3, 1);
   const std::string strPage2 = PpmPage(PatternImage(4, 3, 2));
-  InputPipe input;
-  RunOptions stOptions{model.Args()};
-  stOptions.nInputFd = input.ReadFd();
-  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-  FilterProcess process(stOptions);
-  input.CloseRead();
+  PipedFilter filter;
 
-  input.Write(PpmPage(stPage1) + strPage2.substr(0, strPage2.size() / 2));
-  ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
+  filter.Write(PpmPage(stPage1) + strPage2.substr(0, strPage2.size() / 2));
+  ASSERT_TRUE(filter.WaitUntilBlocked());
   // The renderer upstream goes away at the same moment.
-  kill(process.pid(), SIGTERM);
-  input.CloseWrite();
-  const RunResult stResult = process.Finish();
+  filter.Terminate();
+  filter.CloseInput();
+  const RunResult stResult = filter.Finish(120);
 
   EXPECT_EQ(stResult.Status(), 0);
   EXPECT_EQ(stResult.sErr, "");
@@ -96,28 +90,21 @@ TEST(Cancel, SigtermInTheMiddleOfAPageCancelsTheJob) {
 }
 
 TEST(Cancel, SigtermDuringUncollatedCopiesLeavesNoSpoolFile) {
-  ModelFiles model(4, 3, "Copies=2\n");
-  TempDir spool;
   const std::string strPage = PpmPage(PatternImage(4, 3, 1));
-  InputPipe input;
-  RunOptions stOptions{model.Args()};
-  stOptions.nInputFd = input.ReadFd();
-  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-  FilterProcess process(stOptions);
-  input.CloseRead();
+  PipedFilter filter("Copies=2\n");
 
-  input.Write(strPage.substr(0, strPage.size() - 5));
-  ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
+  filter.Write(strPage.substr(0, strPage.size() - 5));
+  ASSERT_TRUE(filter.WaitUntilBlocked());
   // The spool of page 1 is open, but has no name that a kill could leave behind.
-  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+  EXPECT_TRUE(filter.SpoolIsEmpty());
   // The input stays open: the request alone must end the wait.
-  kill(process.pid(), SIGTERM);
-  const RunResult stResult = process.Finish(20);
+  filter.Terminate();
+  const RunResult stResult = filter.Finish(20);
 
   EXPECT_EQ(stResult.Status(), 0);
   EXPECT_EQ(stResult.sErr, "");
   EXPECT_EQ(stResult.sOut, DefaultJobHeader() + CancelSequence() + JobEnd());
-  EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+  EXPECT_TRUE(filter.SpoolIsEmpty());
 }
 
 // Between pages the filter waits for the next page header, with part of it
@@ -128,42 +115,30 @@ TEST(Cancel, SigtermWhileWaitingForTheNextPageCancelsTheJob) {
                                                    {"after the next header", 11}};
   for (const auto& [pszName, nHeaderBytes] : kCases) {
     SCOPED_TRACE(pszName);
-    ModelFiles model(4, 3);
-    TempDir spool;
     const Image stPage1 = PatternImage(4, 3, 1);
     const std::string strPage2 = PpmPage(PatternImage(4, 3, 2));
-    InputPipe input;
-    RunOptions stOptions{model.Args()};
-    stOptions.nInputFd = input.ReadFd();
-    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-    FilterProcess process(stOptions);
-    input.CloseRead();
+    PipedFilter filter;
 
-    input.Write(PpmPage(stPage1) + strPage2.substr(0, nHeaderBytes));
-    ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
+    filter.Write(PpmPage(stPage1) + strPage2.substr(0, nHeaderBytes));
+    ASSERT_TRUE(filter.WaitUntilBlocked());
     // The input stays open: the request alone must end the wait.
-    kill(process.pid(), SIGTERM);
-    const RunResult stResult = process.Finish(20);
+    filter.Terminate();
+    const RunResult stResult = filter.Finish(20);
 
     EXPECT_EQ(stResult.Status(), 0);
     EXPECT_EQ(stResult.sErr, "");
     EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage1) + CancelSequence() + JobEnd());
-    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+    EXPECT_TRUE(filter.SpoolIsEmpty());
   }
 }
 
 TEST(Cancel, SigtermBeforeTheFirstPageCopyEndsTheFilterAtOnce) {
-  ModelFiles model(4, 3);
-  InputPipe input;
-  RunOptions stOptions{model.Args()};
-  stOptions.nInputFd = input.ReadFd();
-  FilterProcess process(stOptions);
-  input.CloseRead();
+  PipedFilter filter;
 
-  input.Write("P6\n4");
-  ASSERT_TRUE(WaitUntilBlockedOnInput(process.pid(), input.WriteFd()));
-  kill(process.pid(), SIGTERM);
-  const RunResult stResult = process.Finish(20);
+  filter.Write("P6\n4");
+  ASSERT_TRUE(filter.WaitUntilBlocked());
+  filter.Terminate();
+  const RunResult stResult = filter.Finish(20);
 
   EXPECT_EQ(stResult.Status(), 128 + SIGTERM);
   EXPECT_EQ(stResult.sOut, "");

@@ -16,6 +16,34 @@ std::string AfterRasterStart(const std::string& strJob) {
   return nStart == std::string::npos ? std::string() : strJob.substr(nStart);
 }
 
+// An all-white 4 x 3 page: a blank input page, or the white back of a sheet.
+const Image kWhitePage{4, 3, std::vector<uint8_t>(36, 0xFF)};
+
+// The raster stream (from "RaS2" on) of a job that writes vPages in this
+// order; in a long-edge duplex job every second page written is turned.
+std::string RasterOf(const std::vector<Image>& vPages, const std::string& strSettings) {
+  const bool bLongEdge = strSettings.find("DuplexNoTumble") != std::string::npos;
+  std::string strJob = DefaultJobHeader();
+  for (size_t i = 0; i < vPages.size(); ++i) {
+    strJob += PwgPage(vPages[i], false, bLongEdge && i % 2 == 1);
+  }
+  return AfterRasterStart(strJob + JobEnd());
+}
+
+// pwgfilter on a 4 x 3 pixel model with the settings and the input, its
+// spool in a directory of its own; *pbSpoolLeftEmpty tells whether nothing
+// was left in that directory.
+RunResult RunWithOwnSpool(const std::string& strSettings, const std::string& strInput,
+                          bool* pbSpoolLeftEmpty) {
+  ModelFiles model(4, 3, strSettings);
+  TempDir spool;
+  RunOptions stOptions{model.Args(), strInput};
+  stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
+  RunResult stResult = RunFilter(stOptions);
+  *pbSpoolLeftEmpty = ListDir(spool.Path().string()).empty();
+  return stResult;
+}
+
 struct ThreePages {
   std::vector<Image> vPages = {PatternImage(4, 3, 1), PatternImage(4, 3, 2), PatternImage(4, 3, 3)};
   std::string Input() const {
@@ -47,15 +75,13 @@ TEST(Copies, PageOrderForCopiesAndCollate) {
   const ThreePages stPages;
   for (const CopiesCase& stCase : vCases) {
     SCOPED_TRACE(stCase.strSettings);
-    ModelFiles model(4, 3, stCase.strSettings);
-    TempDir spool;
-    RunOptions stOptions{model.Args(), stPages.Input()};
-    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-    const RunResult stResult = RunFilter(stOptions);
+    bool bSpoolLeftEmpty = false;
+    const RunResult stResult =
+        RunWithOwnSpool(stCase.strSettings, stPages.Input(), &bSpoolLeftEmpty);
     EXPECT_EQ(stResult.Status(), 0);
     EXPECT_EQ(stResult.sErr, kReady);
     EXPECT_EQ(stResult.sOut, stPages.Job(stCase.vOrder));
-    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+    EXPECT_TRUE(bSpoolLeftEmpty);
   }
 }
 
@@ -103,32 +129,23 @@ TEST(Copies, DuplexCopiesPerSheet) {
       {"one copy", 3, 0, "Copies=1\nVXDuplex=DuplexNoTumble\n", {1, 2, 3}},
       {"one-sided", 2, 0, "Copies=2\nVXDuplex=None\n", {1, 1, 2, 2}},
   };
-  const Image stWhite{4, 3, std::vector<uint8_t>(36, 0xFF)};
   for (const SheetCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszName);
     std::vector<Image> vPages;
     std::string strInput;
     for (int p = 1; p <= stCase.nPages; ++p) {
-      vPages.push_back(p == stCase.nBlankPage ? stWhite : PatternImage(4, 3, p));
+      vPages.push_back(p == stCase.nBlankPage ? kWhitePage : PatternImage(4, 3, p));
       strInput += PpmPage(vPages.back());
     }
-    const bool bLongEdge = stCase.strSettings.find("DuplexNoTumble") != std::string::npos;
-    std::string strJob = DefaultJobHeader();
-    for (size_t i = 0; i < stCase.vOrder.size(); ++i) {
-      const int nPage = stCase.vOrder[i];
-      strJob += PwgPage(nPage == 0 ? stWhite : vPages[nPage - 1], false, bLongEdge && i % 2 == 1);
-    }
-    strJob += JobEnd();
-    ModelFiles model(4, 3, stCase.strSettings);
-    TempDir spool;
-    RunOptions stOptions{model.Args(), strInput};
-    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-    const RunResult stResult = RunFilter(stOptions);
+    std::vector<Image> vWritten;
+    for (int nPage : stCase.vOrder) vWritten.push_back(nPage == 0 ? kWhitePage : vPages[nPage - 1]);
+    bool bSpoolLeftEmpty = false;
+    const RunResult stResult = RunWithOwnSpool(stCase.strSettings, strInput, &bSpoolLeftEmpty);
     EXPECT_EQ(stResult.Status(), 0);
     EXPECT_EQ(stResult.sErr, kReady);
     // The job headers differ in their duplex line; the raster streams must not.
-    EXPECT_TRUE(AfterRasterStart(stResult.sOut) == AfterRasterStart(strJob));
-    EXPECT_TRUE(ListDir(spool.Path().string()).empty());
+    EXPECT_TRUE(AfterRasterStart(stResult.sOut) == RasterOf(vWritten, stCase.strSettings));
+    EXPECT_TRUE(bSpoolLeftEmpty);
   }
 }
 
@@ -166,38 +183,29 @@ TEST(Copies, NewSheetMarker) {
        {1, kMarker, 2},
        {1, kBlank, 1, kBlank, 2, kBlank, 2}},
   };
-  const Image stWhite{4, 3, std::vector<uint8_t>(36, 0xFF)};
   const std::string kMarkerHeader = "P6\n#new-sheet\n0 0\n255\n";
+  const auto PageOf = [](int nPage) {
+    return nPage == kBlank ? kWhitePage : PatternImage(4, 3, nPage);
+  };
   for (const MarkerCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszName);
     std::string strInput;
     for (int nPage : stCase.vInput) {
-      strInput += nPage == kMarker ? kMarkerHeader
-                                   : PpmPage(nPage == kBlank ? stWhite : PatternImage(4, 3, nPage));
+      strInput += nPage == kMarker ? kMarkerHeader : PpmPage(PageOf(nPage));
     }
-    const bool bLongEdge = stCase.strSettings.find("DuplexNoTumble") != std::string::npos;
-    std::string strJob = DefaultJobHeader();
-    for (size_t i = 0; i < stCase.vOrder.size(); ++i) {
-      const int nPage = stCase.vOrder[i];
-      strJob += PwgPage(nPage == kBlank ? stWhite : PatternImage(4, 3, nPage), false,
-                        bLongEdge && i % 2 == 1);
-    }
-    strJob += JobEnd();
-    ModelFiles model(4, 3, stCase.strSettings);
-    TempDir spool;
-    RunOptions stOptions{model.Args(), strInput};
-    stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
-    const RunResult stResult = RunFilter(stOptions);
+    std::vector<Image> vWritten;
+    for (int nPage : stCase.vOrder) vWritten.push_back(PageOf(nPage));
+    bool bSpoolLeftEmpty = false;
+    const RunResult stResult = RunWithOwnSpool(stCase.strSettings, strInput, &bSpoolLeftEmpty);
     EXPECT_EQ(stResult.Status(), 0);
     EXPECT_EQ(stResult.sErr, kReady);
-    EXPECT_TRUE(AfterRasterStart(stResult.sOut) == AfterRasterStart(strJob));
+    EXPECT_TRUE(AfterRasterStart(stResult.sOut) == RasterOf(vWritten, stCase.strSettings));
   }
 }
 
 // A header of 0 x 0 pixels without the marker's comment, or the comment on
 // a page with pixels, is an ordinary page.
 TEST(Copies, OnlyTheExactMarkerStartsASheet) {
-  const Image stWhite{4, 3, std::vector<uint8_t>(36, 0xFF)};
   const Image stPage = PatternImage(4, 3, 1);
   const std::string strPixels(stPage.vPixels.begin(), stPage.vPixels.end());
   ModelFiles model(4, 3, "VXDuplex=DuplexTumble\n");
@@ -206,8 +214,7 @@ TEST(Copies, OnlyTheExactMarkerStartsASheet) {
                                              "P6\n#new-sheet\n4 3\n255\n" + strPixels});
   EXPECT_EQ(stResult.Status(), 0);
   EXPECT_TRUE(AfterRasterStart(stResult.sOut) ==
-              AfterRasterStart(DefaultJobHeader() + PwgPage(stPage) + PwgPage(stWhite) +
-                               PwgPage(stPage) + JobEnd()));
+              RasterOf({stPage, kWhitePage, stPage}, "VXDuplex=DuplexTumble\n"));
 }
 
 // Without a spool each page is printed once, and each page (each sheet, for

@@ -1,13 +1,14 @@
 #include "app_server.h"
 
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+
+#include "loopback_port.h"
 
 namespace {
 
@@ -18,23 +19,16 @@ void Pause(int nMillis) {
   std::this_thread::sleep_for(std::chrono::milliseconds(nMillis));
 }
 
-}  // namespace
-
-int FreeLoopbackPort() {
-  int nSocket = socket(AF_INET, SOCK_STREAM, 0);
-  if (nSocket < 0) return 0;
-  sockaddr_in stAddress = {};
-  stAddress.sin_family = AF_INET;
-  stAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t nLength = sizeof stAddress;
-  int nPort = 0;
-  if (bind(nSocket, reinterpret_cast<sockaddr*>(&stAddress), sizeof stAddress) == 0 &&
-      getsockname(nSocket, reinterpret_cast<sockaddr*>(&stAddress), &nLength) == 0) {
-    nPort = ntohs(stAddress.sin_port);
+// Asks fnDone every 100 ms for at most nSeconds; true once it says so.
+bool WaitUntil(int nSeconds, const std::function<bool()>& fnDone) {
+  for (int i = 0; i < nSeconds * 10; ++i) {
+    if (fnDone()) return true;
+    Pause(100);
   }
-  close(nSocket);
-  return nPort;
+  return false;
 }
+
+}  // namespace
 
 std::string OnlyFileIn(const std::string& strDirectory) {
   std::vector<std::string> files;
@@ -51,7 +45,7 @@ AppServer::~AppServer() {
 }
 
 bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extra) {
-  if (m_nPort == 0) m_nPort = FreeLoopbackPort();
+  if (m_nPort == 0) m_nPort = pwgtest::FreeLoopbackPort();
   if (m_nPort == 0) {
     *pstrWhy = "no free loopback port";
     return false;
@@ -110,6 +104,28 @@ http_t* AppServer::Connect() const {
 
 std::string AppServer::PrinterUri(const std::string& strPrinter) const {
   return "ipp://127.0.0.1:" + std::to_string(m_nPort) + "/ipp/print/" + strPrinter;
+}
+
+ipp_t* AppServer::NewPrinterRequest(ipp_op_t eOperation, const std::string& strPrinter) const {
+  ipp_t* pRequest = ippNewRequest(eOperation);
+  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(strPrinter).c_str());
+  return pRequest;
+}
+
+ipp_t* AppServer::SendToPrinter(const std::string& strPrinter, ipp_t* pRequest) const {
+  http_t* pHttp = Connect();
+  if (pHttp == nullptr) {
+    ippDelete(pRequest);
+    return nullptr;
+  }
+  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+  httpClose(pHttp);
+  if (pResponse != nullptr && ippGetStatusCode(pResponse) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    ippDelete(pResponse);
+    return nullptr;
+  }
+  return pResponse;
 }
 
 RunResult AppServer::Command(const std::string& strSubcommand,
@@ -175,35 +191,20 @@ int AppServer::Print(const std::string& strPrinter, const std::string& strFile,
 }
 
 bool AppServer::Cancel(const std::string& strPrinter, int nJob) const {
-  http_t* pHttp = Connect();
-  if (pHttp == nullptr) return false;
-  ipp_t* pRequest = ippNewRequest(IPP_OP_CANCEL_JOB);
-  const std::string strUri = PrinterUri(strPrinter);
-  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+  ipp_t* pRequest = NewPrinterRequest(IPP_OP_CANCEL_JOB, strPrinter);
   ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
   ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                "tester");
-  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+  ipp_t* pResponse = SendToPrinter(strPrinter, pRequest);
   const bool bOk = pResponse != nullptr && ippGetStatusCode(pResponse) == IPP_STATUS_OK;
   ippDelete(pResponse);
-  httpClose(pHttp);
   return bOk;
 }
 
 ipp_t* AppServer::JobAttributes(const std::string& strPrinter, int nJob) const {
-  http_t* pHttp = Connect();
-  if (pHttp == nullptr) return nullptr;
-  ipp_t* pRequest = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  const std::string strUri = PrinterUri(strPrinter);
-  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+  ipp_t* pRequest = NewPrinterRequest(IPP_OP_GET_JOB_ATTRIBUTES, strPrinter);
   ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
-  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
-  httpClose(pHttp);
-  if (pResponse != nullptr && ippGetStatusCode(pResponse) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    ippDelete(pResponse);
-    return nullptr;
-  }
-  return pResponse;
+  return SendToPrinter(strPrinter, pRequest);
 }
 
 int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* pstrMessage) const {
@@ -220,38 +221,24 @@ int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* ps
 
 int AppServer::WaitForJob(const std::string& strPrinter, int nJob, int nSeconds) const {
   int nState = 0;
-  for (int i = 0; i < nSeconds * 10; ++i) {
+  WaitUntil(nSeconds, [&] {
     nState = JobState(strPrinter, nJob);
-    if (nState >= IPP_JSTATE_CANCELED) break;
-    Pause(100);
-  }
+    return nState >= IPP_JSTATE_CANCELED;
+  });
   return nState;
 }
 
 ipp_t* AppServer::PrinterAttributes(const std::string& strPrinter) const {
-  http_t* pHttp = Connect();
-  if (pHttp == nullptr) return nullptr;
-  ipp_t* pRequest = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  const std::string strUri = PrinterUri(strPrinter);
-  ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
-  ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
-  httpClose(pHttp);
-  if (pResponse != nullptr && ippGetStatusCode(pResponse) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    ippDelete(pResponse);
-    return nullptr;
-  }
-  return pResponse;
+  return SendToPrinter(strPrinter, NewPrinterRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, strPrinter));
 }
 
 bool AppServer::WaitIdle(const std::string& strPrinter, int nSeconds) const {
-  for (int i = 0; i < nSeconds * 10; ++i) {
+  return WaitUntil(nSeconds, [&] {
     ipp_t* pAttrs = PrinterAttributes(strPrinter);
     const int nState = ippGetInteger(ippFindAttribute(pAttrs, "printer-state", IPP_TAG_ENUM), 0);
     const int nQueued =
         ippGetInteger(ippFindAttribute(pAttrs, "queued-job-count", IPP_TAG_INTEGER), 0);
     ippDelete(pAttrs);
-    if (nState == IPP_PSTATE_IDLE && nQueued == 0) return true;
-    Pause(100);
-  }
-  return false;
+    return nState == IPP_PSTATE_IDLE && nQueued == 0;
+  });
 }

@@ -69,14 +69,16 @@ class AppServer {
 
  private:
   http_t* Connect() const;
+  // A request of eOperation with the printer's printer-uri.
+  ipp_t* NewPrinterRequest(ipp_op_t eOperation, const std::string& strPrinter) const;
+  // Sends pRequest (which it frees) to the printer; the response (ippDelete
+  // it), or nullptr when none came or its status is an error.
+  ipp_t* SendToPrinter(const std::string& strPrinter, ipp_t* pRequest) const;
 
   TempDir m_dir;
   int m_nPort = 0;
   ChildProcess m_server;
 };
-
-// A free TCP port on 127.0.0.1, 0 when none could be found.
-int FreeLoopbackPort();
 
 // The only regular file in a directory, empty when there is not exactly one.
 std::string OnlyFileIn(const std::string& strDirectory);
