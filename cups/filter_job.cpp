@@ -70,15 +70,7 @@ void LogSettingPairs(const std::vector<SettingPair>& pairs) {
 // document and read it once per collated copy.
 bool SaveStandardInput(const std::string& strPath) {
   Descriptor target(open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (target.Get() < 0) return false;
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t nRead = read(0, buffer.data(), buffer.size());
-    if (nRead < 0 && errno == EINTR) continue;
-    if (nRead < 0) return false;
-    if (nRead == 0) return target.Close();
-    if (!WriteAll(target.Get(), buffer.data(), static_cast<size_t>(nRead))) return false;
-  }
+  return target.Get() >= 0 && CopyAll(STDIN_FILENO, target.Get()) && target.Close();
 }
 
 // The job's environment for pwgfilter: its spool in the job directory, the

@@ -60,8 +60,6 @@ constexpr char kOutputFailed[] = "ERROR: Writing the printer job failed: %s\n";
 
 // The exit status of a job whose output could not be written (printing failed).
 constexpr int16_t kPrintingFailed = 10;
-constexpr int16_t kDuplexShortEdge = 1;
-constexpr int16_t kDuplexLongEdge = 2;
 
 // Page copies started in the job; the first one runs the job start.
 int g_nPageCopiesStarted = 0;
@@ -85,10 +83,8 @@ int16_t DoNothing(JobSettings*, PageState*) {
 
 void OpenWakePipe() {
   if (g_stWakePipe.readEnd.Valid()) return;
-  int anFds[2];
-  if (pipe2(anFds, O_CLOEXEC | O_NONBLOCK) != 0) return;  // reads then rely on EINTR alone
-  g_stWakePipe.readEnd.Reset(anFds[0]);
-  g_stWakePipe.writeEnd.Reset(anFds[1]);
+  // Without the pipe, reads rely on EINTR alone.
+  MakePipe(&g_stWakePipe.readEnd, &g_stWakePipe.writeEnd, O_NONBLOCK);
 }
 
 // Installs a SIGTERM disposition. No SA_RESTART: a read or write that the
@@ -151,10 +147,10 @@ int16_t EndJob() {
     CancelJob();
     return 0;
   }
-  if (OutputError() != 0) return FailJob();
   DropSpoolFile();
   if (g_stPrinterOps.pfnJobEnd != nullptr) g_stPrinterOps.pfnJobEnd();
-  if (!FlushOutput()) return FailJob();
+  // A write of the job end that failed counts even when the flush succeeds.
+  if (!FlushOutput() || OutputError() != 0) return FailJob();
   ClearPrinterOps();
   std::fputs(kReady, stderr);
   return 0;
@@ -180,8 +176,7 @@ bool UsesSpool(const JobSettings* pJob) {
 // sheet are repeated together, so that every copy of a page is printed on
 // the same side of a sheet of its own.
 bool CopiesPerSheet(const JobSettings* pJob) {
-  const int16_t nDuplex = pJob->stSettings.nDuplex;
-  return UsesSpool(pJob) && (nDuplex == kDuplexShortEdge || nDuplex == kDuplexLongEdge);
+  return UsesSpool(pJob) && IsDuplex(pJob->stSettings);
 }
 
 enum class JobStep { kGoOn, kEndJob, kCancelled, kFailed };
@@ -297,8 +292,7 @@ JobStep EmitSheetSide(JobSettings* pJob, PageState* pState) {
 // next page begins a sheet of its own. Under copies per sheet the sheet in
 // hand is finished first, copies included.
 JobStep StartNewSheet(JobSettings* pJob, PageState* pState) {
-  const int16_t nDuplex = pJob->stSettings.nDuplex;
-  if (nDuplex != kDuplexShortEdge && nDuplex != kDuplexLongEdge) return JobStep::kGoOn;
+  if (!IsDuplex(pJob->stSettings)) return JobStep::kGoOn;
   JobStep eStep = g_stSheet.nSides > 0 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
   if (eStep == JobStep::kGoOn && pState->pPageWork->nPagesWritten % 2 == 1) {
     nCopyIndex = 0;
@@ -407,6 +401,8 @@ int16_t RunJob(JobSettings* pJob) {
   PageState stState = {};
   g_nPageCopiesStarted = 0;
   g_stSheet = {};
+  ResetOutputError();
+  ResetPageInputReports();
   if (SetPrinterOps() != 0) {
     std::fputs(kSetOpsFailed, stderr);
     return 1;

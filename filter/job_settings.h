@@ -44,6 +44,15 @@ struct PrintSettings {
 
 // The filter's job record, one per run, zero-filled before the command line
 // is parsed.
+// Inner values of VXDuplex in PrintSettings::nDuplex that print both sides.
+constexpr int16_t kDuplexShortEdge = 1;
+constexpr int16_t kDuplexLongEdge = 2;
+
+// True when the job prints both sides of its sheets.
+inline bool IsDuplex(const PrintSettings& stSettings) {
+  return stSettings.nDuplex == kDuplexShortEdge || stSettings.nDuplex == kDuplexLongEdge;
+}
+
 struct JobSettings {
   FILE* pInputFile;        // page image input
   char* pszPaperInfoPath;  // -pi: path of the paperinfij2 file

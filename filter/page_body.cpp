@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int16_t kDuplexLongEdge = 2;
 constexpr int16_t kPaperEnvChou3 = 73;
 constexpr int16_t kPaperEnvChou4 = 80;
 constexpr size_t kRgbBytes = 3;

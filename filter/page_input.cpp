@@ -107,17 +107,11 @@ int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
   return 0;
 }
 
-// The value of a token made of 1 to kPlainNumberDigitsMax decimal digits, or
-// -1 for any other token.
-int64_t PlainNumber(const char* pszToken) {
+// True for a token made of 1 to kPlainNumberDigitsMax decimal digits.
+bool IsPlainNumber(const char* pszToken) {
   const size_t nLength = std::strlen(pszToken);
-  if (nLength == 0 || nLength > kPlainNumberDigitsMax) return -1;
-  int64_t nValue = 0;
-  for (size_t i = 0; i < nLength; ++i) {
-    if (pszToken[i] < '0' || pszToken[i] > '9') return -1;
-    nValue = nValue * 10 + (pszToken[i] - '0');
-  }
-  return nValue;
+  if (nLength == 0 || nLength > kPlainNumberDigitsMax) return false;
+  return std::all_of(pszToken, pszToken + nLength, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsPpmWhiteSpace(int nByte) {
@@ -158,11 +152,8 @@ int64_t ReadFittedImage(FILE* pInput, int64_t nWidth, int64_t nHeight, int64_t n
   for (int64_t y = 0; y < nHeight; ++y) {
     int64_t nGot = 0;
     if (y < nPaperHeight) {
+      // What the input does not give stays white from the fill above.
       nGot = InputReadBlock(pInput, pBandBuffer + y * 3 * nPaperWidth, nKeptBytes);
-      if (nGot < nKeptBytes) {
-        std::memset(pBandBuffer + y * 3 * nPaperWidth + nGot, kWhite,
-                    static_cast<size_t>(nKeptBytes - nGot));
-      }
     }
     if (nGot == (y < nPaperHeight ? nKeptBytes : 0)) {
       nGot += InputSkip(pInput, nLineBytes - nGot);
@@ -287,7 +278,7 @@ int ReadPpmHeader(FILE* pInput) {
       g_stHeaderImage = {true, 0, 0};
     } else {
       anField[nField] = ConvertDecimal(szToken.data());
-      NoteHeaderNumber(nField, PlainNumber(szToken.data()));
+      NoteHeaderNumber(nField, IsPlainNumber(szToken.data()) ? anField[nField] : -1);
     }
     if (nField == kPpmFieldCount - 1) {
       DebugTrace("PPM Header:width(%d) length(%d) maxColor(%d)\n", anField[1], anField[2],
@@ -352,6 +343,10 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState) {
     nLinesDone += nLines;
     if (nLinesDone >= stSettings.nPixelHeight) return nStatus;
   }
+}
+
+void ResetPageInputReports() {
+  g_bFitReported = false;
 }
 
 int16_t WriteWhitePage(JobSettings* pJob, PageState* pState) {

@@ -31,6 +31,10 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState);
 // 0 on success.
 int16_t WriteWhitePage(JobSettings* pJob, PageState* pState);
 
+// Forgets what the page input reported for an earlier job of the process
+// (the one warning per job about pages that do not fit the paper).
+void ResetPageInputReports();
+
 // Allocates the zero-filled band buffer: 0, or 1 on failure.
 int AllocBandBuffer(int64_t nBytesPerLine, int16_t nLines);
 

@@ -238,6 +238,10 @@ int OutputError() {
   return g_nOutputError;
 }
 
+void ResetOutputError() {
+  g_nOutputError = 0;
+}
+
 int16_t WriteJobHeader(JobSettings* pJob, PageState* pState) {
   assert(pJob);
   assert(pState && pState->pPageWork);
@@ -261,8 +265,7 @@ int16_t WriteJobHeader(JobSettings* pJob, PageState* pState) {
   WriteText(stSettings.nColorMode == 0 ? "@PJL SET RENDERMODE=GRAYSCALE\n"
                                        : "@PJL SET RENDERMODE=COLOR\n");
   WriteQualityLine(stSettings.nResolution);
-  WriteText(stSettings.nDuplex == 1 || stSettings.nDuplex == 2 ? "@PJL SET DUPLEX=ON\n"
-                                                               : "@PJL SET DUPLEX=OFF\n");
+  WriteText(IsDuplex(stSettings) ? "@PJL SET DUPLEX=ON\n" : "@PJL SET DUPLEX=OFF\n");
   WriteText("@PJL SET MEDIATYPE=");
   WriteText(MediaName(stSettings.nMediaType));
   WriteText("\n");

@@ -19,6 +19,9 @@ bool FlushOutput();
 // is being cancelled, and an interrupted write is part of that.
 int OutputError();
 
+// Forgets the output failure of an earlier job of the process.
+void ResetOutputError();
+
 // The PJL job header and "RaS2"; sets nBandHeight and zeroes nPagesWritten. Returns 0.
 int16_t WriteJobHeader(JobSettings* pJob, PageState* pState);
 

@@ -11,24 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include "descriptor.h"
+
 namespace {
-
-// Closes a descriptor that it opened when it goes out of scope; standard
-// input stays open.
-class FileDescriptor {
- public:
-  FileDescriptor(int nFd, bool bOwned) : m_nFd(nFd), m_bOwned(bOwned) {}
-  ~FileDescriptor() {
-    if (m_bOwned && m_nFd >= 0) close(m_nFd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return m_nFd; }
-
- private:
-  int m_nFd;
-  bool m_bOwned;
-};
 
 bool ReadToEnd(int nFd, std::vector<uint8_t>* pOut, std::string* pError) {
   constexpr size_t kChunk = 1 << 20;
@@ -82,15 +67,16 @@ void JobBytes::Release() {
 bool JobBytes::Load(const char* pszPath, std::string* pError) {
   Release();
   bool bStdin = std::strcmp(pszPath, "-") == 0;
-  FileDescriptor fd(bStdin ? STDIN_FILENO : open(pszPath, O_RDONLY | O_CLOEXEC), !bStdin);
-  if (fd.Get() < 0) {
+  // A file it opens is closed again; standard input stays open.
+  const Descriptor opened(bStdin ? -1 : open(pszPath, O_RDONLY | O_CLOEXEC));
+  const int nFd = bStdin ? STDIN_FILENO : opened.Get();
+  if (nFd < 0) {
     *pError = std::string("cannot open ") + pszPath + ": " + std::strerror(errno);
     return false;
   }
   struct stat stInfo {};
-  if (fstat(fd.Get(), &stInfo) == 0 && S_ISREG(stInfo.st_mode) && stInfo.st_size > 0) {
-    void* pMap =
-        mmap(nullptr, static_cast<size_t>(stInfo.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+  if (fstat(nFd, &stInfo) == 0 && S_ISREG(stInfo.st_mode) && stInfo.st_size > 0) {
+    void* pMap = mmap(nullptr, static_cast<size_t>(stInfo.st_size), PROT_READ, MAP_PRIVATE, nFd, 0);
     if (pMap != MAP_FAILED) {
       m_pMapping = pMap;
       m_pData = static_cast<const uint8_t*>(pMap);
@@ -98,7 +84,7 @@ bool JobBytes::Load(const char* pszPath, std::string* pError) {
       return true;
     }
   }
-  if (!ReadToEnd(fd.Get(), &m_vCopy, pError)) {
+  if (!ReadToEnd(nFd, &m_vCopy, pError)) {
     m_vCopy.clear();
     return false;
   }

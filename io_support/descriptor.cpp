@@ -22,9 +22,9 @@ int Descriptor::Release() {
   return nFd;
 }
 
-bool MakePipe(Descriptor* pRead, Descriptor* pWrite) {
+bool MakePipe(Descriptor* pRead, Descriptor* pWrite, int nExtraFlags) {
   int anPipe[2];
-  if (pipe2(anPipe, O_CLOEXEC) != 0) return false;
+  if (pipe2(anPipe, O_CLOEXEC | nExtraFlags) != 0) return false;
   pRead->Reset(anPipe[0]);
   pWrite->Reset(anPipe[1]);
   return true;

@@ -31,5 +31,6 @@ class Descriptor {
   int m_nFd;
 };
 
-// Makes a close-on-exec pipe into *pRead and *pWrite. False on failure.
-bool MakePipe(Descriptor* pRead, Descriptor* pWrite);
+// Makes a close-on-exec pipe into *pRead and *pWrite, with nExtraFlags
+// (O_NONBLOCK, say) on both ends. False on failure.
+bool MakePipe(Descriptor* pRead, Descriptor* pWrite, int nExtraFlags = 0);

@@ -1,4 +1,4 @@
-// The write-everything loop.
+// The write-everything loop and the copy loop built on it.
 #include "write_all.h"
 
 #include <unistd.h>
@@ -27,4 +27,15 @@ bool WriteAll(int nFd, const void* pData, size_t nLength, const volatile sig_ato
     nLength -= static_cast<size_t>(nWritten);
   }
   return true;
+}
+
+bool CopyAll(int nFrom, int nTo) {
+  char aBuffer[1 << 16];
+  for (;;) {
+    const ssize_t nRead = read(nFrom, aBuffer, sizeof aBuffer);
+    if (nRead == 0) return true;
+    if (nRead < 0 && errno == EINTR) continue;
+    if (nRead < 0) return false;
+    if (!WriteAll(nTo, aBuffer, static_cast<size_t>(nRead))) return false;
+  }
 }

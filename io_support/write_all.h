@@ -1,4 +1,4 @@
-// Writing a whole buffer to a descriptor.
+// Writing a whole buffer, or everything a descriptor gives, to a descriptor.
 #pragma once
 
 #include <signal.h>
@@ -12,3 +12,8 @@
 // nothing, or a stop request (errno EINTR).
 bool WriteAll(int nFd, const void* pData, size_t nLength,
               const volatile sig_atomic_t* pnStop = nullptr);
+
+// Reads nFrom to its end and writes everything to nTo; reads and writes
+// interrupted by a signal are repeated. True when all of it was written;
+// false on a read or write error (errno tells which).
+bool CopyAll(int nFrom, int nTo);

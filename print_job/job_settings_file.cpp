@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "child_process.h"
@@ -20,15 +19,14 @@ namespace {
 // How long the settings tool may take once its output has ended.
 constexpr int kToolMillis = 30000;
 
+// Copies strFrom into a new file strTo (mode 0600); false when any read or
+// write fails.
 bool CopyFile(const std::string& strFrom, const std::string& strTo) {
-  std::ifstream source(strFrom, std::ios::binary);
-  if (!source) return false;
+  Descriptor source(open(strFrom.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.Get() < 0) return false;
   Descriptor target(open(strTo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (target.Get() < 0) return false;
-  std::ostringstream content;
-  content << source.rdbuf();
-  const std::string strData = content.str();
-  return WriteAll(target.Get(), strData.data(), strData.size()) && target.Close();
+  return CopyAll(source.Get(), target.Get()) && target.Close();
 }
 
 // Reads everything from nFd (the tool's messages) until its end.

@@ -33,20 +33,6 @@ class RemoveUnlessKept {
   bool m_bKept = false;
 };
 
-// Copies the open file nFrom to nTo, up to the end of nFrom.
-bool CopyContents(int nFrom, int nTo) {
-  char aBuffer[8192];
-  for (;;) {
-    const ssize_t nRead = ::read(nFrom, aBuffer, sizeof aBuffer);
-    if (nRead == 0) return true;
-    if (nRead < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (!WriteAll(nTo, aBuffer, static_cast<size_t>(nRead))) return false;
-  }
-}
-
 // Creates "<path>.XXXXXX" exclusively (mode 0600 until the caller sets it).
 Descriptor CreateTempBeside(const std::string& strPath, std::string* pstrTemp) {
   std::string strTemplate = strPath + ".XXXXXX";
@@ -78,7 +64,7 @@ bool CopyFileKeepingMode(const char* pszFrom, const char* pszTo) {
   Descriptor fdTo(::open(pszTo, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fdTo.Valid()) return false;
   RemoveUnlessKept removeCopy(pszTo);
-  if (!CopyContents(fdFrom.Get(), fdTo.Get())) return false;
+  if (!CopyAll(fdFrom.Get(), fdTo.Get())) return false;
   if (::fchmod(fdTo.Get(), stInfo.st_mode & 07777) != 0 || !fdTo.Close()) return false;
   removeCopy.Keep();
   return true;

@@ -42,7 +42,7 @@ int PrintUsage(const char* pszProgram, const RcInfo* pRcInfo, const char* pszBas
     const Param& stParam = pRcInfo->pParams[nIndex];
     if (stParam.pszOption != nullptr) PrintParamUsage(stParam);
   }
-  std::printf(" %-6s \n", "-rcfile");
+  std::printf(" %-6s \n", kRcFileSwitch);
   std::printf(" %-9s\n", "The rc file full path");
   return 0;
 }
