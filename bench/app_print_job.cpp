@@ -41,6 +41,7 @@ int JobState(http_t* pHttp, const char* pszUri, const char* pszResource, int nJo
   ipp_t* pRequest = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, pszUri);
   ippAddInteger(pRequest, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", nJob);
   IppPtr response(cupsDoRequest(pHttp, pRequest, pszResource));
+  if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return -1;
   return ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0);
 }
 
@@ -85,6 +86,10 @@ int main(int argc, char* argv[]) {
   int nState = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     nState = JobState(http.get(), pszUri, acResource, nJob);
+    if (nState < 0) {
+      std::fprintf(stderr, "app_print_job: Get-Job-Attributes failed: %s\n", cupsLastErrorString());
+      return 1;
+    }
     if (nState >= IPP_JSTATE_CANCELED) break;
     std::this_thread::sleep_for(kPollInterval);
   }

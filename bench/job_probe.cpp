@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "write_all.h"
+
 namespace {
 
 constexpr int kSampleMillis = 10;
@@ -231,17 +233,6 @@ class JobWatch {
   int m_nPages = 0;
 };
 
-bool WriteAll(int nFd, const char* pData, size_t nLength) {
-  while (nLength > 0) {
-    const ssize_t nWritten = write(nFd, pData, nLength);
-    if (nWritten < 0 && errno == EINTR) continue;
-    if (nWritten < 0) return false;
-    pData += nWritten;
-    nLength -= static_cast<size_t>(nWritten);
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,6 +338,7 @@ int main(int argc, char** argv) {
     strStatus += (strStatus.empty() ? "" : ",") + std::to_string(nStatus);
   }
   const double dEnd = Now();
+  if (close(nOutFd) != 0) bOutputOk = false;
   rusage stUsage;
   getrusage(RUSAGE_CHILDREN, &stUsage);
   const double dCpu =

@@ -17,12 +17,12 @@
 #include "job_directory.h"
 #include "job_geometry.h"
 #include "job_request.h"
-#include "job_settings.h"
 #include "job_settings_file.h"
 #include "model_offer.h"
 #include "ppd_constraints.h"
 #include "ppd_info.h"
 #include "prepared_document.h"
+#include "raster_filter_command.h"
 #include "render_pipeline.h"
 #include "write_all.h"
 
@@ -73,18 +73,6 @@ bool SaveStandardInput(const std::string& strPath) {
   return target.Get() >= 0 && CopyAll(STDIN_FILENO, target.Get()) && target.Close();
 }
 
-// The job's environment for pwgfilter: its spool in the job directory, the
-// job's user and title, and the PIN of a private job. Values the filter
-// inherited under these names never reach it.
-std::vector<std::string> RasterFilterEnvironment(const std::string& strTmpDir,
-                                                 const std::string& strUser,
-                                                 const std::string& strTitle,
-                                                 const std::string& strHoldKey) {
-  std::vector<std::string> added = {"TMPDIR=" + strTmpDir, "OWNER=" + strUser, "TITLE=" + strTitle};
-  if (!strHoldKey.empty()) added.push_back("PASSWORD=" + strHoldKey);
-  return BuildEnvironment({"TMPDIR", "OWNER", "TITLE", "PASSWORD"}, added);
-}
-
 // The reason of a failed job for pwgfilter's exit status: its own "ERROR: "
 // lines have said what went wrong.
 std::string RasterFilterFailure(int nStatus) {
@@ -114,7 +102,7 @@ class CupsFilterJob {
   JobDirectory m_directory;
   std::string m_strDocument;
   std::string m_strRcPath;
-  std::string m_strPaperInfo;
+  ModelOffer m_offer;
   JobGeometry m_geometry;
   ChildProcess m_rasterFilter;
   Descriptor m_rasterInput;
@@ -142,15 +130,14 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
   std::string strError;
   const char* pszPpd = std::getenv("PPD");
   if (!ReadPpdInfo(pszPpd, &m_ppd, &strError)) return Fail(strError);
-  ModelOffer offer;
-  if (!ReadModelOffer(m_paths.pszPrintersDir, m_ppd.strModel, &offer, &strError)) {
+  if (!ReadModelOffer(m_paths.pszPrintersDir, m_ppd.strModel, &m_offer, &strError)) {
     return Fail("Cannot read the files of the " + m_ppd.strModel + ": " + strError);
   }
   if (!m_directory.Create()) return Fail("Cannot create the job's temporary directory");
   m_strDocument = argc == 7 ? argv[6] : m_directory.FilePath("document");
   if (argc == 6 && !SaveStandardInput(m_strDocument)) return Fail("Cannot save the document");
   const CupsOptions options(argv[5]);
-  if (!ResolveJobRequest(argv[4], options.Count(), options.Get(), m_ppd, offer,
+  if (!ResolveJobRequest(argv[4], options.Count(), options.Get(), m_ppd, m_offer,
                          ReadPreparedDocument(m_strDocument), &m_request, &strError) ||
       !ApplyPpdConstraints(pszPpd, &m_request, &strError)) {
     return Fail(strError);
@@ -159,7 +146,7 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
     std::fprintf(stderr, "WARNING: %s\n", strWarning.c_str());
   }
   std::vector<SettingPair> pairs;
-  if (!JobRequestPairs(m_request, offer, &pairs, &strError)) return Fail(strError);
+  if (!JobRequestPairs(m_request, m_offer, &pairs, &strError)) return Fail(strError);
   LogSettingPairs(pairs);
   m_strRcPath = m_directory.FilePath("settings");
   SettingPair refused;
@@ -169,8 +156,7 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
                     ? strError
                     : strAsked + " is refused by the function list of the " + m_ppd.strModel);
   }
-  m_strPaperInfo = ModelFilePath(m_paths, m_ppd.strModel, "paperinfij2");
-  if (!ReadJobGeometry(m_strRcPath, offer, &m_geometry, &strError)) {
+  if (!ReadJobGeometry(m_strRcPath, m_offer, &m_geometry, &strError)) {
     return Fail(strError);
   }
   return 0;
@@ -179,11 +165,10 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
 int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle) {
   Descriptor rasterRead;
   if (!MakePipe(&rasterRead, &m_rasterInput)) return Fail("Cannot create a pipe");
-  std::vector<std::string> argv = {"pwgfilter", "-pi", m_strPaperInfo, "-rc", m_strRcPath};
-  if (!m_rasterFilter.Start(
-          m_paths.pszPwgfilter, argv,
-          RasterFilterEnvironment(m_directory.Path(), strUser, strTitle, m_request.strHoldKey),
-          rasterRead.Get(), -1, -1)) {
+  const RasterFilterCommand command = BuildRasterFilterCommand(
+      m_offer, m_strRcPath, m_directory.Path(), strUser, strTitle, m_request.strHoldKey);
+  if (!m_rasterFilter.Start(m_paths.pszPwgfilter, command.argv, command.environment,
+                            rasterRead.Get(), -1, -1)) {
     return Fail("Cannot start pwgfilter");
   }
   rasterRead.Close();
@@ -200,7 +185,7 @@ RenderOutcome CupsFilterJob::Render() {
   job.setup.nWidth = m_geometry.nWidth;
   job.setup.nHeight = m_geometry.nHeight;
   job.setup.bFitToPage = m_request.bFitToPage;
-  job.environment = BuildEnvironment({"TMPDIR", "PASSWORD"}, {"TMPDIR=" + m_directory.Path()});
+  job.environment = RendererEnvironment(m_directory.Path());
   job.nRenderers = RenderersForThisMachine();
   std::fprintf(stderr, job.nRenderers == 2 ? "DEBUG: 2 renderers, odd and even pages\n"
                                            : "DEBUG: 1 renderer\n");

@@ -23,7 +23,6 @@ struct Candidate {
   std::string strAsked;  // "media=A4", as the job or the queue's PPD gives it
   bool bQueueDefault = false;
   StandardJobOptions standard;
-  std::string strSkipBlank;
 };
 
 // What a value means for a setting.
@@ -224,7 +223,7 @@ Meaning DocumentHandling(const char* pszValue, Candidate* pCandidate) {
 
 Meaning SkipBlankChoice(const char* pszValue, Candidate* pCandidate) {
   const bool bKnown = std::strcmp(pszValue, "ON") == 0 || std::strcmp(pszValue, "OFF") == 0;
-  if (bKnown) pCandidate->strSkipBlank = pszValue;
+  if (bKnown) pCandidate->standard.strSkipBlank = pszValue;
   return Known(bKnown);
 }
 
@@ -251,7 +250,7 @@ void TakeCollate(const Candidate& from, JobRequest* pTo) {
   pTo->standard.eCollate = from.standard.eCollate;
 }
 void TakeSkipBlank(const Candidate& from, JobRequest* pTo) {
-  pTo->strSkipBlank = from.strSkipBlank;
+  pTo->standard.strSkipBlank = from.standard.strSkipBlank;
 }
 
 constexpr SettingSpec kSettings[] = {
@@ -312,12 +311,7 @@ const cups_option_t* FindJobOption(const char* pszName, int nOptions, cups_optio
 bool TakenByModel(const Candidate& candidate, const ModelOffer& offer) {
   std::vector<SettingPair> pairs;
   std::string strError;
-  return MapStandardJobOptions(candidate.standard, offer, &pairs, &strError) &&
-         (candidate.strSkipBlank.empty() || offer.skipBlank.Offers(candidate.strSkipBlank));
-}
-
-std::string Refusal(const std::string& strAsked, int nParam, const ModelOffer& offer) {
-  return strAsked + " is not a " + SettingWhat(nParam) + " of the " + offer.strModel;
+  return MapStandardJobOptions(candidate.standard, offer, &pairs, &strError);
 }
 
 // The settings-tool pairs a candidate gives, or empty for a value the
@@ -326,7 +320,6 @@ std::vector<SettingPair> PairsOf(const Candidate& candidate, const ModelOffer& o
   std::vector<SettingPair> pairs;
   std::string strError;
   if (!MapStandardJobOptions(candidate.standard, offer, &pairs, &strError)) pairs.clear();
-  if (!candidate.strSkipBlank.empty()) pairs.push_back({"", candidate.strSkipBlank});
   return pairs;
 }
 
@@ -377,7 +370,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
       break;
     }
     if (spec.bRefuse) {
-      *pstrError = Refusal(candidate.strAsked, spec.nParam, offer);
+      *pstrError = Refusal(candidate.strAsked, spec.nParam, offer.strModel);
       return false;
     }
     rejected.push_back(candidate.strAsked);
@@ -397,8 +390,8 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
                                  : chosen.bQueueDefault ? "the queue default " + chosen.strAsked
                                                         : chosen.strAsked;
   for (const std::string& strAsked : rejected) {
-    pRequest->warnings.push_back(Refusal(strAsked, spec.nParam, offer) + "; printing with " +
-                                 strInstead + " instead");
+    pRequest->warnings.push_back(Refusal(strAsked, spec.nParam, offer.strModel) +
+                                 "; printing with " + strInstead + " instead");
   }
   if (bChosen) {
     spec.take(chosen, pRequest);
@@ -495,12 +488,7 @@ bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOpti
 
 bool JobRequestPairs(const JobRequest& request, const ModelOffer& offer,
                      std::vector<SettingPair>* pPairs, std::string* pstrError) {
-  if (!MapStandardJobOptions(request.standard, offer, pPairs, pstrError)) return false;
-  if (!request.strSkipBlank.empty()) {
-    pPairs->push_back(
-        {GetProgramRcInfo()->pParams[kParamSkipBlank].pszOption, request.strSkipBlank});
-  }
-  return true;
+  return MapStandardJobOptions(request.standard, offer, pPairs, pstrError);
 }
 
 std::string AskedForSwitch(const JobRequest& request, const std::string& strSwitch) {

@@ -25,7 +25,6 @@
 // Everything a job asks for, resolved.
 struct JobRequest {
   StandardJobOptions standard;        // resolved standard options; unset ones stay the model's
-  std::string strSkipBlank;           // VXSkipBlank item, empty to keep the model's
   int nCopies = 1;                    // copies the filter makes
   bool bCollate = false;              // collated copies (each copy a full document)
   std::string strHoldKey;             // private-job PIN, empty for none

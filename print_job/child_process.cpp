@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -138,6 +139,7 @@ bool ChildProcess::WaitFor(int nMillis, int* pnStatus) {
     return true;
   }
   if (Reap(pnStatus)) return true;
+  if (nMillis <= 0) return false;
   // A process descriptor wakes the wait the moment the child ends; without
   // one (an old kernel) the wait looks again every few milliseconds.
   Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0)));
@@ -180,22 +182,40 @@ int ChildProcess::Stop(int nGraceMillis) {
   return -1;
 }
 
-std::vector<std::string> BuildEnvironment(const std::vector<std::string>& removed,
-                                          const std::vector<std::string>& added) {
+namespace {
+
+// The name of an environment entry: what stands before its '='.
+std::string EntryName(const std::string& strEntry) {
+  return strEntry.substr(0, strEntry.find('='));
+}
+
+}  // namespace
+
+std::vector<std::string> EditEnvironment(const std::vector<std::string>& base,
+                                         const std::vector<std::string>& removed,
+                                         const std::vector<std::string>& added) {
   std::vector<std::string> result;
-  for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
-    const char* pszEntry = *ppEntry;
-    const char* pszEqual = std::strchr(pszEntry, '=');
-    size_t nNameLength =
-        pszEqual ? static_cast<size_t>(pszEqual - pszEntry) : std::strlen(pszEntry);
-    bool bRemoved = false;
-    for (const std::string& name : removed) {
-      if (name.size() == nNameLength && name.compare(0, nNameLength, pszEntry, nNameLength) == 0) {
-        bRemoved = true;
-      }
+  for (const std::string& strEntry : base) {
+    if (std::find(removed.begin(), removed.end(), EntryName(strEntry)) == removed.end()) {
+      result.push_back(strEntry);
     }
-    if (!bRemoved) result.emplace_back(pszEntry);
   }
   result.insert(result.end(), added.begin(), added.end());
   return result;
+}
+
+std::vector<std::string> WithVariables(const std::vector<std::string>& base,
+                                       const std::vector<std::string>& added) {
+  std::vector<std::string> names;
+  for (const std::string& strEntry : added) names.push_back(EntryName(strEntry));
+  return EditEnvironment(base, names, added);
+}
+
+std::vector<std::string> BuildEnvironment(const std::vector<std::string>& removed,
+                                          const std::vector<std::string>& added) {
+  std::vector<std::string> current;
+  for (char** ppEntry = environ; ppEntry != nullptr && *ppEntry != nullptr; ++ppEntry) {
+    current.emplace_back(*ppEntry);
+  }
+  return EditEnvironment(current, removed, added);
 }

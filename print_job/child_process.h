@@ -52,7 +52,17 @@ class ChildProcess {
   pid_t m_nPid = -1;
 };
 
-// The filter's environment without the named variables, plus the given
-// "NAME=value" entries.
+// The entries of base ("NAME=value") without the named variables, plus the
+// added entries.
+std::vector<std::string> EditEnvironment(const std::vector<std::string>& base,
+                                         const std::vector<std::string>& removed,
+                                         const std::vector<std::string>& added);
+
+// The variables of the added entries set in base: an entry of base with the
+// name of an added one gives way to it.
+std::vector<std::string> WithVariables(const std::vector<std::string>& base,
+                                       const std::vector<std::string>& added);
+
+// EditEnvironment on this process's own environment.
 std::vector<std::string> BuildEnvironment(const std::vector<std::string>& removed,
                                           const std::vector<std::string>& added);

@@ -50,12 +50,13 @@ void PrintAsDebugLines(const std::string& strMessages) {
   }
 }
 
-}  // namespace
-
+// Path of a model's file "<printers dir><model>/inf/<name>".
 std::string ModelFilePath(const FilterPaths& paths, const std::string& strModel,
                           const std::string& strName) {
   return std::string(paths.pszPrintersDir) + strModel + "/inf/" + strName;
 }
+
+}  // namespace
 
 bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
                           const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,

@@ -29,7 +29,3 @@ bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
 // Bogus :invalid option !!" names "-pt" with "Bogus"), or nullptr.
 const SettingPair* FindRefusedPair(const std::string& strToolMessages,
                                    const std::vector<SettingPair>& pairs);
-
-// Path of a model's file "<printers dir><model>/inf/<name>".
-std::string ModelFilePath(const FilterPaths& paths, const std::string& strModel,
-                          const std::string& strName);

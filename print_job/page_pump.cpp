@@ -32,6 +32,10 @@ bool MustWait(int nError) {
 
 }  // namespace
 
+std::string PpmPageHeader(int nWidth, int nHeight) {
+  return "P6\n" + std::to_string(nWidth) + " " + std::to_string(nHeight) + "\n255\n";
+}
+
 PagePump::PagePump(int nOutFd, int nWidth, int nHeight, const volatile sig_atomic_t* pnCancel)
     : m_nOutFd(nOutFd),
       m_nWidth(nWidth),
@@ -82,8 +86,7 @@ PumpResult PagePump::WriteAll(const uint8_t* pData, size_t nLength) {
 
 // Opens a new page on the output: its PPM header.
 PumpResult PagePump::BeginPage() {
-  const std::string strHeader =
-      "P6\n" + std::to_string(m_nWidth) + " " + std::to_string(m_nHeight) + "\n255\n";
+  const std::string strHeader = PpmPageHeader(m_nWidth, m_nHeight);
   ++m_nPagesBegun;
   return WriteAll(reinterpret_cast<const uint8_t*>(strHeader.data()), strHeader.size());
 }
@@ -217,6 +220,5 @@ PumpResult PagePump::PassPage(int nInFd) {
 }
 
 PumpResult PagePump::SendNewSheet() {
-  static constexpr char kMarker[] = "P6\n#new-sheet\n0 0\n255\n";
-  return WriteAll(reinterpret_cast<const uint8_t*>(kMarker), sizeof kMarker - 1);
+  return WriteAll(reinterpret_cast<const uint8_t*>(kNewSheetMarker.data()), kNewSheetMarker.size());
 }

@@ -6,7 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The page header pwgfilter takes for a page of nWidth x nHeight RGB pixels.
+std::string PpmPageHeader(int nWidth, int nHeight);
+
+// pwgfilter's new-sheet marker: in a duplex job, the next page begins a
+// sheet of its own (a sheet with a front only gets a white back, whichever
+// pages pwgfilter dropped as blank).
+inline constexpr std::string_view kNewSheetMarker = "P6\n#new-sheet\n0 0\n255\n";
 
 enum class PumpResult {
   kDone,       // the page (or the end of the stream) was handled
@@ -35,9 +44,7 @@ class PagePump {
   // a header of the known size, then the page's bytes.
   PumpResult PassPage(int nInFd);
 
-  // Sends pwgfilter's new-sheet marker: in a duplex job, the next page
-  // begins a sheet of its own (a sheet with a front only gets a white back,
-  // whichever pages pwgfilter dropped as blank).
+  // Sends pwgfilter's new-sheet marker (kNewSheetMarker).
   PumpResult SendNewSheet();
 
   // Waits until nInFd has input, its end, or an error to report.

@@ -49,23 +49,6 @@ class OutputMode {
   int m_nFlags;
 };
 
-// The environment base with the variables of added set to their values.
-std::vector<std::string> WithVariables(const std::vector<std::string>& base,
-                                       const std::vector<std::string>& added) {
-  std::vector<std::string> result;
-  for (const std::string& entry : base) {
-    const size_t nEqual = entry.find('=');
-    const std::string strName = entry.substr(0, nEqual + 1);
-    bool bReplaced = false;
-    for (const std::string& variable : added) {
-      bReplaced |= nEqual != std::string::npos && variable.rfind(strName, 0) == 0;
-    }
-    if (!bReplaced) result.push_back(entry);
-  }
-  result.insert(result.end(), added.begin(), added.end());
-  return result;
-}
-
 // One ghostscript process and the read end of its pipe.
 struct Renderer {
   ChildProcess process;

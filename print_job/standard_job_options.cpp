@@ -23,35 +23,11 @@ constexpr SettingName kSettingNames[] = {
 };
 
 // The settings tool's switch of a parameter ("-md"), from a table of its
-// own: the program's shared table is not read from other threads.
+// own, made once and only read afterwards: the program's shared table is
+// not read from other threads.
 std::string SwitchOf(int nParam) {
-  OwnedSettingsTable table;
+  static OwnedSettingsTable table;
   return table.Get()->pParams[nParam].pszOption;
-}
-
-// The enabled items of a list parameter in a model's offer, or nullptr for
-// parameters an offer does not list.
-const ListOffer* OfferedItems(const ModelOffer& offer, int nParam) {
-  switch (nParam) {
-    case kParamMediaType:
-      return &offer.mediaTypes;
-    case kParamPageSize:
-      return &offer.pageSizes;
-    case kParamInputSlot:
-      return &offer.inputSlots;
-    case kParamResolution:
-      return &offer.resolutions;
-    case kParamCollate:
-      return &offer.collate;
-    case kParamMonoColor:
-      return &offer.colorModes;
-    case kParamDuplex:
-      return &offer.duplex;
-    case kParamSkipBlank:
-      return &offer.skipBlank;
-    default:
-      return nullptr;
-  }
 }
 
 struct Mapper {
@@ -59,10 +35,8 @@ struct Mapper {
   std::vector<SettingPair>* pPairs;
   std::string* pstrError;
 
-  std::string Printer() const { return "the " + pOffer->strModel; }
-
   bool Refuse(const std::string& strAsked, int nParam) const {
-    *pstrError = strAsked + " is not a " + SettingWhat(nParam) + " of " + Printer();
+    *pstrError = Refusal(strAsked, nParam, pOffer->strModel);
     return false;
   }
 
@@ -70,9 +44,9 @@ struct Mapper {
   // the offer enables only that one; refuses it when the offer enables
   // neither.
   bool AddItem(int nParam, const std::string& strAsked, const char* pszItem) {
-    if (!OfferedItems(*pOffer, nParam)->Offers(pszItem)) {
+    if (!ListOfferOf(*pOffer, nParam)->Offers(pszItem)) {
       const char* pszTwin = PrintTwinOf(nParam, pszItem);
-      if (pszTwin == nullptr || !OfferedItems(*pOffer, nParam)->Offers(pszTwin)) {
+      if (pszTwin == nullptr || !ListOfferOf(*pOffer, nParam)->Offers(pszTwin)) {
         return Refuse(strAsked, nParam);
       }
       pszItem = pszTwin;
@@ -99,7 +73,7 @@ struct Mapper {
       return false;
     }
     if (nCopies < pOffer->nCopiesMin || nCopies > pOffer->nCopiesMax) {
-      *pstrError = strAsked + " is more than " + Printer() + " makes of one job (" +
+      *pstrError = strAsked + " is more than the " + pOffer->strModel + " makes of one job (" +
                    std::to_string(pOffer->nCopiesMin) + " to " +
                    std::to_string(pOffer->nCopiesMax) + ")";
       return false;
@@ -130,7 +104,10 @@ struct Mapper {
            AddCopies(options.nCopies) && AddCollate(options.eCollate) &&
            Add(kParamMonoColor, "print-color-mode", options.strColorMode,
                FindColorModeByKeyword(options.strColorMode)) &&
-           Add(kParamDuplex, "sides", options.strSides, FindSidesByKeyword(options.strSides));
+           Add(kParamDuplex, "sides", options.strSides, FindSidesByKeyword(options.strSides)) &&
+           (options.strSkipBlank.empty() ||
+            AddItem(kParamSkipBlank, "VXSkipBlank=" + options.strSkipBlank,
+                    options.strSkipBlank.c_str()));
   }
 };
 
@@ -147,4 +124,8 @@ const char* SettingWhat(int nParam) {
     if (name.nParam == nParam) return name.pszWhat;
   }
   return "setting";
+}
+
+std::string Refusal(const std::string& strAsked, int nParam, const std::string& strModel) {
+  return strAsked + " is not a " + SettingWhat(nParam) + " of the " + strModel;
 }

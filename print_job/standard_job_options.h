@@ -22,11 +22,12 @@ struct StandardJobOptions {
   std::string strSides{};              // sides keyword, e.g. "two-sided-long-edge"
   int nCopies = 1;                     // copies of the whole document
   Collate eCollate = Collate::kUnset;  // multiple-document-handling / collate
+  std::string strSkipBlank{};          // the model's own VXSkipBlank item, "ON" or "OFF"
 };
 
 // Turns the options into settings-tool pairs in the order of the settings
 // table ("-md", "-pt", "-inslot", "-reso", "-copies", "-collate", "-corm",
-// "-duplex"); "-copies" is always given. Every item must be one the
+// "-duplex", "-sb"); "-copies" is always given. Every item must be one the
 // model's function list enables (offer), or print as one that is, which
 // then takes its place ("Auto" colour for "FullColor"), and the copies must
 // lie in the model's range. Anything else is refused: false with a message
@@ -40,3 +41,7 @@ bool MapStandardJobOptions(const StandardJobOptions& options, const ModelOffer& 
 // print ("paper size" for kParamPageSize, "two-sided setting" for
 // kParamDuplex, ...); "setting" for a parameter without a name of its own.
 const char* SettingWhat(int nParam);
+
+// The refusal of a value in the user's words: "<strAsked> is not a <what
+// the setting's values are called> of the <model>".
+std::string Refusal(const std::string& strAsked, int nParam, const std::string& strModel);

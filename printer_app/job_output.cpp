@@ -15,12 +15,13 @@
 #include "app_context.h"
 #include "job_settings_file.h"
 #include "log_detail.h"
+#include "page_pump.h"
+#include "raster_filter_command.h"
 #include "write_all.h"
 
 namespace {
 
 constexpr int kWatchMillis = 20;                   // how often the cancel watch looks
-constexpr int kReapMillis = 2;                     // how often the end of pwgfilter is looked for
 constexpr int kFilterWaitMillis = 30 * 60 * 1000;  // a job's longest run after its last page
 constexpr int kKillWaitMillis = 10000;
 constexpr size_t kCopyBufferSize = 1 << 16;
@@ -41,17 +42,6 @@ std::string DescribeSwitch(const std::string& strSwitch, const StandardJobOption
   if (strSwitch == "-corm") return "print-color-mode=" + options.strColorMode;
   if (strSwitch == "-duplex") return "sides=" + options.strSides;
   return strSwitch;
-}
-
-// The settings tool names a refused pair as "<switch> <value> :<why>".
-std::string RefusedOption(const std::string& strMessages, const std::vector<SettingPair>& pairs,
-                          const StandardJobOptions& options) {
-  for (const SettingPair& pair : pairs) {
-    if (strMessages.find(pair.strSwitch + " " + pair.strValue) != std::string::npos) {
-      return DescribeSwitch(pair.strSwitch, options);
-    }
-  }
-  return "";
 }
 
 }  // namespace
@@ -79,20 +69,16 @@ void JobOutput::Report(pappl_loglevel_t level, const std::string& strText) {
   }
 }
 
-void JobOutput::SetFailure(const std::string& strWhy) {
+void JobOutput::Fail(const std::string& strWhy) {
   if (!m_strFailure.empty()) return;
   m_strFailure = strWhy;
   papplJobSetMessage(m_pJob, "%s", strWhy.c_str());
   Report(PAPPL_LOGLEVEL_ERROR, strWhy);
 }
 
-void JobOutput::Fail(const std::string& strWhy) {
-  SetFailure(strWhy);
-}
-
 bool JobOutput::Start(const StandardJobOptions& options) {
   if (!m_directory.Create()) {
-    SetFailure("Cannot create the job's temporary directory");
+    Fail("Cannot create the job's temporary directory");
     return false;
   }
   if (!MakeSettings(options) || !StartFilter()) return false;
@@ -105,7 +91,7 @@ bool JobOutput::MakeSettings(const StandardJobOptions& options) {
   std::vector<SettingPair> pairs;
   std::string strError;
   if (!MapStandardJobOptions(options, m_driver.offer, &pairs, &strError)) {
-    SetFailure(strError);
+    Fail(strError);
     return false;
   }
   for (const SettingPair& pair : pairs) {
@@ -116,14 +102,14 @@ bool JobOutput::MakeSettings(const StandardJobOptions& options) {
   if (!WriteJobSettingsFile(m_context.Paths(), m_driver.offer.strModel, m_strRcPath, pairs,
                             &strMessages, &strError)) {
     if (!strMessages.empty()) Report(PAPPL_LOGLEVEL_DEBUG, "settings tool: " + strMessages);
-    const std::string strRefused = RefusedOption(strMessages, pairs, options);
-    SetFailure(strRefused.empty()
-                   ? strError
-                   : strRefused + " is not offered by the " + m_driver.offer.strModel);
+    const SettingPair* pRefused = FindRefusedPair(strMessages, pairs);
+    Fail(pRefused == nullptr ? strError
+                             : DescribeSwitch(pRefused->strSwitch, options) +
+                                   " is not offered by the " + m_driver.offer.strModel);
     return false;
   }
   if (!ReadJobGeometry(m_strRcPath, m_driver.offer, &m_geometry, &strError)) {
-    SetFailure(strError);
+    Fail(strError);
     return false;
   }
   return true;
@@ -133,28 +119,24 @@ bool JobOutput::StartFilter() {
   Descriptor inputRead;
   Descriptor outputWrite;
   Descriptor messagesWrite;
-  Descriptor devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (!MakePipe(&inputRead, &m_input) || !MakePipe(&m_output, &outputWrite) ||
       !MakePipe(&m_messages, &messagesWrite)) {
-    SetFailure("Cannot create a pipe");
+    Fail("Cannot create a pipe");
     return false;
   }
   const char* pszUser = papplJobGetUsername(m_pJob);
   const char* pszTitle = papplJobGetName(m_pJob);
-  const std::vector<std::string> env = BuildEnvironment(
-      {"TMPDIR", "OWNER", "TITLE", "PASSWORD"},
-      {"TMPDIR=" + m_directory.Path(), std::string("OWNER=") + (pszUser ? pszUser : ""),
-       std::string("TITLE=") + (pszTitle ? pszTitle : "")});
-  const std::vector<std::string> argv = {
-      "pwgfilter", "-pi", m_driver.offer.strInfDir + "paperinfij2", "-rc", m_strRcPath};
+  const RasterFilterCommand command =
+      BuildRasterFilterCommand(m_driver.offer, m_strRcPath, m_directory.Path(),
+                               pszUser ? pszUser : "", pszTitle ? pszTitle : "", "");
   pappl_devmetrics_t metrics;
   papplDeviceGetMetrics(m_pDevice, &metrics);
   m_nDeviceBytesAtStart = metrics.write_bytes;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_filter.Start(m_context.strPwgfilter, argv, env, inputRead.Get(), outputWrite.Get(),
-                        messagesWrite.Get())) {
-      SetFailure("Cannot start pwgfilter");
+    if (!m_filter.Start(m_context.strPwgfilter, command.argv, command.environment, inputRead.Get(),
+                        outputWrite.Get(), messagesWrite.Get())) {
+      Fail("Cannot start pwgfilter");
       return false;
     }
   }
@@ -180,7 +162,12 @@ void JobOutput::ForwardOutput() {
     if (bOutputOpen && (aFds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       const ssize_t nRead = read(m_output.Get(), buffer.data(), buffer.size());
       if (nRead < 0 && errno == EINTR) continue;
-      if (nRead <= 0) {
+      if (nRead < 0) {
+        // Output that cannot be read cannot reach the printer whole.
+        m_bDeviceFailed = true;
+        bOutputOpen = false;
+        m_output.Close();
+      } else if (nRead == 0) {
         bOutputOpen = false;
         papplDeviceFlush(m_pDevice);  // the job's last bytes go out now
       } else if (papplDeviceWrite(m_pDevice, buffer.data(), static_cast<size_t>(nRead)) < 0) {
@@ -244,25 +231,20 @@ void JobOutput::UnwatchRenderer() {
   m_pRenderer = nullptr;
 }
 
-// Reaps pwgfilter within the time limit (SIGKILL after it); its status.
+// Reaps pwgfilter within the time limit, then kills it and gives it a last
+// short while; its status, or -1 when it could not be reaped.
 int JobOutput::WaitForFilter() {
-  const auto start = std::chrono::steady_clock::now();
-  bool bKilled = false;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      int nStatus = -1;
-      if (m_filter.WaitFor(0, &nStatus)) return nStatus;
-    }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const int nLimit = bKilled ? kFilterWaitMillis + kKillWaitMillis : kFilterWaitMillis;
-    if (!bKilled && elapsed > std::chrono::milliseconds(nLimit)) {
-      Report(PAPPL_LOGLEVEL_ERROR, "pwgfilter did not end in time");
-      SignalChildren(SIGKILL);
-      bKilled = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kReapMillis));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kFilterWaitMillis);
+  int nStatus = -1;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_filter.WaitFor(kWatchMillis, &nStatus)) return nStatus;
   }
+  Report(PAPPL_LOGLEVEL_ERROR, "pwgfilter did not end in time");
+  SignalChildren(SIGKILL);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_filter.WaitFor(kKillWaitMillis, &nStatus) ? nStatus : -1;
 }
 
 void JobOutput::StopWatch() {
@@ -280,8 +262,7 @@ bool JobOutput::WriteAll(const uint8_t* pData, size_t nLength) {
 
 bool JobOutput::BeginPage() {
   if (m_bPageOpen && !EndPage()) return false;
-  const std::string strHeader = "P6\n" + std::to_string(m_geometry.nWidth) + " " +
-                                std::to_string(m_geometry.nHeight) + "\n255\n";
+  const std::string strHeader = PpmPageHeader(m_geometry.nWidth, m_geometry.nHeight);
   m_bPageOpen = true;
   m_nRowsWritten = 0;
   ++m_nPagesBegun;
@@ -303,8 +284,9 @@ bool JobOutput::EndPage() {
   return true;
 }
 
-bool JobOutput::SendBlankPage() {
-  return BeginPage() && EndPage();
+bool JobOutput::SendNewSheet() {
+  if (m_bPageOpen && !EndPage()) return false;
+  return WriteAll(reinterpret_cast<const uint8_t*>(kNewSheetMarker.data()), kNewSheetMarker.size());
 }
 
 bool JobOutput::Finish() {
@@ -333,13 +315,13 @@ bool JobOutput::Finish() {
   if (!m_strFailure.empty()) return false;
   // The device buffers small writes; a failed final flush shows in its count.
   if (m_bDeviceFailed || metrics.write_bytes - m_nDeviceBytesAtStart != m_nBytesHanded) {
-    SetFailure("Cannot write to the printer");
+    Fail("Cannot write to the printer");
     return false;
   }
   if (nStatus != 0) {
-    SetFailure("The printer job could not be made: " +
-               (m_strFilterError.empty() ? "pwgfilter status " + std::to_string(nStatus)
-                                         : m_strFilterError));
+    Fail("The printer job could not be made: " +
+         (m_strFilterError.empty() ? "pwgfilter status " + std::to_string(nStatus)
+                                   : m_strFilterError));
     return false;
   }
   return true;

@@ -42,6 +42,10 @@ class JobOutput {
   int Height() const { return m_geometry.nHeight; }
   bool Duplex() const { return m_geometry.bDuplex; }  // the job prints both sides
 
+  // The job's private directory, removed with the job: for the renderers'
+  // temporary files.
+  const std::string& DirectoryPath() const { return m_directory.Path(); }
+
   // pwgfilter's standard input, for a page pump.
   int InputFd() const { return m_input.Get(); }
 
@@ -54,7 +58,9 @@ class JobOutput {
   bool BeginPage();
   bool WriteRow(const uint8_t* pRgb);
   bool EndPage();
-  bool SendBlankPage();
+  // Sends pwgfilter's new-sheet marker (after ending a page still open): in
+  // a duplex job the next page begins a sheet of its own.
+  bool SendNewSheet();
   int PagesBegun() const { return m_nPagesBegun; }
 
   // A renderer whose end the cancel watch hastens: it gets SIGTERM when the
@@ -62,7 +68,8 @@ class JobOutput {
   void WatchRenderer(ChildProcess* pRenderer);
   void UnwatchRenderer();
 
-  // Reports a failure of the page source on the job; Finish then fails.
+  // Reports a failure on the job (job-state-message and log; the first one
+  // counts); Finish then fails.
   void Fail(const std::string& strWhy);
 
   // Ends the job: closes pwgfilter's input (after a cancel: lets pwgfilter
@@ -70,8 +77,6 @@ class JobOutput {
   // the last byte at the device. True for a printed or cleanly cancelled
   // job; false after a message on the job.
   bool Finish();
-
-  bool Cancelled() const { return m_nCancel != 0; }
 
  private:
   bool MakeSettings(const StandardJobOptions& options);
@@ -83,7 +88,6 @@ class JobOutput {
   void SignalChildren(int nSignal);
   int WaitForFilter();
   void Report(pappl_loglevel_t level, const std::string& strText);
-  void SetFailure(const std::string& strWhy);
 
   pappl_job_t* m_pJob;
   pappl_device_t* m_pDevice;
@@ -91,7 +95,6 @@ class JobOutput {
   const ModelDriver& m_driver;
   JobDirectory m_directory;
   std::string m_strRcPath;
-  std::vector<std::string> m_optionTexts;  // "media=..." per settings pair
   JobGeometry m_geometry;
   ChildProcess m_filter;
   Descriptor m_input;     // pwgfilter's standard input

@@ -12,6 +12,7 @@
 #include "descriptor.h"
 #include "job_choices.h"
 #include "job_output.h"
+#include "raster_filter_command.h"
 #include "render_pipeline.h"
 
 namespace {
@@ -31,7 +32,7 @@ void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& conte
   job.setup.strDocument = pszDocument;
   job.setup.nWidth = pOutput->Width();
   job.setup.nHeight = pOutput->Height();
-  job.environment = BuildEnvironment({"PASSWORD"}, {});
+  job.environment = RendererEnvironment(pOutput->DirectoryPath());
   job.nMessagesFd = devNull.Get();
   job.nRenderers = RenderersForThisMachine();
   const bool bCollate = choices.eCollate == StandardJobOptions::Collate::kCollated;

@@ -74,9 +74,10 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
   pRaster->nInWidth = header.cupsWidth;
   pRaster->bGrey = bGrey;
   pRaster->bBlackIsZero = header.cupsColorSpace != CUPS_CSPACE_K;
-  // An image printed duplex: each copy starts on a sheet of its own.
-  if (pRaster->source == PageSource::kImage && output.Duplex() && output.PagesBegun() % 2 == 1 &&
-      !output.SendBlankPage()) {
+  // An image printed duplex: each copy starts on a sheet of its own, with
+  // pwgfilter's white back where the sheet before has a front only.
+  if (pRaster->source == PageSource::kImage && output.Duplex() && output.PagesBegun() > 0 &&
+      !output.SendNewSheet()) {
     return false;
   }
   return output.BeginPage();

@@ -46,11 +46,36 @@ bool ListOffer::Offers(const std::string& strItem) const {
 
 bool ReadModelOffer(const std::string& strPrintersDir, const std::string& strModel,
                     ModelOffer* pOffer, std::string* pstrError) {
-  if (!IsModelName(strModel)) {
-    *pstrError = "invalid model name \"" + strModel + "\"";
-    return false;
-  }
+  // ReadModelOfferFrom refuses a model name unfit for a path before any
+  // file is opened.
   return ReadModelOfferFrom(strPrintersDir + strModel + "/inf/", strModel, pOffer, pstrError);
+}
+
+const ListOffer* ListOfferOf(const ModelOffer& offer, int nParam) {
+  return ListOfferOf(const_cast<ModelOffer*>(&offer), nParam);
+}
+
+ListOffer* ListOfferOf(ModelOffer* pOffer, int nParam) {
+  switch (nParam) {
+    case kParamMediaType:
+      return &pOffer->mediaTypes;
+    case kParamPageSize:
+      return &pOffer->pageSizes;
+    case kParamInputSlot:
+      return &pOffer->inputSlots;
+    case kParamResolution:
+      return &pOffer->resolutions;
+    case kParamCollate:
+      return &pOffer->collate;
+    case kParamMonoColor:
+      return &pOffer->colorModes;
+    case kParamDuplex:
+      return &pOffer->duplex;
+    case kParamSkipBlank:
+      return &pOffer->skipBlank;
+    default:
+      return nullptr;
+  }
 }
 
 bool ReadModelOfferFrom(const std::string& strInfDir, const std::string& strModel,
@@ -73,18 +98,12 @@ bool ReadModelOfferFrom(const std::string& strInfDir, const std::string& strMode
     return false;
   }
   const Param* pParams = table.Get()->pParams;
-  pOffer->pageSizes = EnabledItems(pParams[kParamPageSize]);
-  pOffer->mediaTypes = EnabledItems(pParams[kParamMediaType]);
-  pOffer->inputSlots = EnabledItems(pParams[kParamInputSlot]);
-  pOffer->resolutions = EnabledItems(pParams[kParamResolution]);
-  pOffer->duplex = EnabledItems(pParams[kParamDuplex]);
-  pOffer->colorModes = EnabledItems(pParams[kParamMonoColor]);
-  pOffer->collate = EnabledItems(pParams[kParamCollate]);
-  pOffer->skipBlank = EnabledItems(pParams[kParamSkipBlank]);
+  for (int nParam : kOfferedListParams) {
+    *ListOfferOf(pOffer, nParam) = EnabledItems(pParams[nParam]);
+  }
   const Param& copies = pParams[kParamCopies];
   pOffer->nCopiesMin = std::max<int>(1, copies.nMin);
   pOffer->nCopiesMax = std::max<int>(pOffer->nCopiesMin, copies.nMax);
-  pOffer->nCopiesDefault = std::clamp<int>(copies.nValue, pOffer->nCopiesMin, pOffer->nCopiesMax);
   if (!ReadPaperCatalog(pOffer->strInfDir, &pOffer->papers, pstrError)) {
     *pstrError = "cannot read " + *pstrError;
     return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "paper_catalog.h"
+#include "vxfiletool.h"
 
 // The enabled items of one list setting, in the order of the settings
 // table, and the settings file's choice (the first enabled item when the
@@ -31,10 +32,20 @@ struct ModelOffer {
   ListOffer skipBlank;    // VXSkipBlank
   int nCopiesMin = 1;     // Copies range of the function list
   int nCopiesMax = 1;
-  int nCopiesDefault = 1;  // Copies of the settings file
-  int nDpi = 0;            // page image resolution of paperinfij2 ("300dpi")
-  PaperCatalog papers;     // the paper files
+  int nDpi = 0;         // page image resolution of paperinfij2 ("300dpi")
+  PaperCatalog papers;  // the paper files
 };
+
+// The list settings an offer holds, in the order of the settings table.
+constexpr int kOfferedListParams[] = {
+    kParamMediaType, kParamPageSize,  kParamInputSlot, kParamResolution,
+    kParamCollate,   kParamMonoColor, kParamDuplex,    kParamSkipBlank,
+};
+
+// The offer's list of parameter nParam (one of kOfferedListParams), or
+// nullptr for any other parameter.
+const ListOffer* ListOfferOf(const ModelOffer& offer, int nParam);
+ListOffer* ListOfferOf(ModelOffer* pOffer, int nParam);
 
 // Reads the model strModel below strPrintersDir (ending in '/'): its
 // function list "vx<model>func" (with the settings tool's reader), its

@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int kPrintChangingParams[] = {
-    kParamMediaType, kParamPageSize,  kParamInputSlot, kParamResolution, kParamCopies,
-    kParamCollate,   kParamMonoColor, kParamDuplex,    kParamSkipBlank,
-};
-
 // An item that gives the same job as another one: VXMonoColor "Auto" and
 // "FullColor" both print in colour.
 struct ItemTwin {
@@ -47,21 +42,17 @@ OfferedSetting Offer(int nParam, const ListOffer& list) {
 }  // namespace
 
 bool ChangesThePrint(int nParam) {
-  return std::find(std::begin(kPrintChangingParams), std::end(kPrintChangingParams), nParam) !=
-         std::end(kPrintChangingParams);
+  // The copies, and every list setting an offer holds.
+  return nParam == kParamCopies ||
+         std::find(std::begin(kOfferedListParams), std::end(kOfferedListParams), nParam) !=
+             std::end(kOfferedListParams);
 }
 
 std::vector<OfferedSetting> OfferedSettings(const ModelOffer& offer) {
-  const std::pair<int, const ListOffer*> lists[] = {
-      {kParamMediaType, &offer.mediaTypes}, {kParamPageSize, &offer.pageSizes},
-      {kParamInputSlot, &offer.inputSlots}, {kParamResolution, &offer.resolutions},
-      {kParamCollate, &offer.collate},      {kParamMonoColor, &offer.colorModes},
-      {kParamDuplex, &offer.duplex},        {kParamSkipBlank, &offer.skipBlank},
-  };
   std::vector<OfferedSetting> settings;
-  for (const auto& [nParam, pList] : lists) {
-    if (pList->items.empty()) continue;
-    settings.push_back(Offer(nParam, *pList));
+  for (int nParam : kOfferedListParams) {
+    const ListOffer& list = *ListOfferOf(offer, nParam);
+    if (!list.items.empty()) settings.push_back(Offer(nParam, list));
   }
   return settings;
 }

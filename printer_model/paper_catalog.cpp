@@ -111,7 +111,7 @@ bool ReadPaperCatalog(const std::string& strDirectory, PaperCatalog* pCatalog,
 }
 
 bool ReadPaperResolution(const std::string& strDirectory, int* pnDpi) {
-  std::ifstream stream(strDirectory + "paperinfij2");
+  std::ifstream stream(strDirectory + paper_files::kPaperInfoName);
   std::string strWord;
   for (int i = 0; i < paper_files::kHeaderWordCount && stream >> strWord; ++i) {
   }

@@ -228,9 +228,3 @@ const QualityName* FindQualityByValue(int nQuality) {
   return FindFirst(kQualities, nQuality,
                    [](const QualityName& entry, int key) { return key == entry.nQuality; });
 }
-
-const QualityName* FindQualityByPpd(std::string_view choice) {
-  return FindFirst(kQualities, choice, [](const QualityName& entry, std::string_view key) {
-    return key == entry.pszPpd;
-  });
-}

@@ -83,4 +83,3 @@ const ItemKeyword* FindColorModeByPpd(std::string_view choice);
 // choices.
 const QualityName* FindQualityByItem(std::string_view item);
 const QualityName* FindQualityByValue(int nQuality);
-const QualityName* FindQualityByPpd(std::string_view choice);
