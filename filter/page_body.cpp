@@ -9,6 +9,7 @@
 #include "page_body.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -64,7 +65,7 @@ struct BodyShape {
   bool operator==(const BodyShape&) const = default;
 };
 
-// The page output buffer, kept for the whole run, and the page body it still
+// A page output buffer, kept for the whole run, and the page body it still
 // holds whole, if any: the body of copy nCopyIndex of a page.
 struct PageOutput {
   std::unique_ptr<unsigned char[]> pData;
@@ -73,6 +74,14 @@ struct PageOutput {
   int64_t nKeptPageNumber = -1;
   int nKeptCopyIndex = -1;
   BodyShape stKeptShape{};
+  uint64_t nLastUse = 0;  // when a body was last written into it
+
+  // True when it holds the body that the copy before this one of the page
+  // had, for pixels of this shape.
+  bool HoldsCopyBefore(const BodyShape& stShape) const {
+    return nKeptLength != 0 && nKeptPageNumber == nPageNumber && nKeptCopyIndex == nCopyIndex - 1 &&
+           stKeptShape == stShape;
+  }
 
   // Makes the buffer at least nNeeded bytes large. False when that fails.
   bool Reserve(size_t nNeeded) {
@@ -84,7 +93,50 @@ struct PageOutput {
   }
 };
 
-PageOutput g_stPageOutput;
+// The page output buffers. A job with copies per sheet (uncollated duplex
+// copies) writes the sides of a sheet, and its white back, in turn: it
+// keeps one body for each, so that the further copies of the sheet are
+// written without encoding them again. Every other job uses the first.
+constexpr size_t kSheetBodies = 3;
+std::array<PageOutput, kSheetBodies> g_aPageOutputs;
+uint64_t g_nOutputUses = 0;
+
+// How many page output buffers the job keeps bodies in.
+size_t OutputsFor(const PrintSettings& stSettings) {
+  const bool bCopiesPerSheet =
+      stSettings.nCollate == 0 && stSettings.nCopies > 1 && IsDuplex(stSettings);
+  return bCopiesPerSheet ? kSheetBodies : 1;
+}
+
+// The buffer that holds the body of the copy before this one of the page,
+// or nullptr.
+PageOutput* KeptBodyOf(const BodyShape& stShape, size_t nOutputs) {
+  if (nCopyIndex == 0) return nullptr;
+  for (size_t i = 0; i < nOutputs; ++i) {
+    if (g_aPageOutputs[i].HoldsCopyBefore(stShape)) return &g_aPageOutputs[i];
+  }
+  return nullptr;
+}
+
+// The buffer a new body is written into: the one that held this page, else
+// one that holds none, else the one written longest ago.
+PageOutput& OutputForNewBody(size_t nOutputs) {
+  const auto first = g_aPageOutputs.begin();
+  const auto last = first + static_cast<std::ptrdiff_t>(nOutputs);
+  auto it = std::find_if(first, last, [](const PageOutput& output) {
+    return output.nKeptLength != 0 && output.nKeptPageNumber == nPageNumber;
+  });
+  if (it == last) {
+    it =
+        std::find_if(first, last, [](const PageOutput& output) { return output.nKeptLength == 0; });
+  }
+  if (it == last) {
+    it = std::min_element(first, last, [](const PageOutput& a, const PageOutput& b) {
+      return a.nLastUse < b.nLastUse;
+    });
+  }
+  return *it;
+}
 
 // Writes one page body. The work areas are sized from the page and allocated
 // once per page; nothing is allocated per line. Ending a group of identical
@@ -255,20 +307,21 @@ int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
 
   const BodyShape stShape{nWidth, nHeight, stSettings.nColorMode == 0,
                           IsReversedPage(stSettings, *pState)};
-  PageOutput& stOutput = g_stPageOutput;
+  const size_t nOutputs = OutputsFor(stSettings);
   // A further uncollated copy holds the same pixels as the copy of the same
   // page before it (the spool replays them byte for byte): the same shape
-  // gives the same body. Copies per sheet put the other side in between.
-  if (nCopyIndex > 0 && stOutput.nKeptLength != 0 && stOutput.nKeptPageNumber == nPageNumber &&
-      stOutput.nKeptCopyIndex == nCopyIndex - 1 && stOutput.stKeptShape == stShape) {
+  // gives the same body.
+  if (PageOutput* pKept = KeptBodyOf(stShape, nOutputs)) {
     if (g_nCancelRequested) return 0;
-    if (WriteOutput(stOutput.pData.get(), stOutput.nKeptLength) != 0) {
-      stOutput.nKeptCopyIndex = nCopyIndex;
+    if (WriteOutput(pKept->pData.get(), pKept->nKeptLength) != 0) {
+      pKept->nKeptCopyIndex = nCopyIndex;
     } else {
-      stOutput.nKeptLength = 0;
+      pKept->nKeptLength = 0;
     }
     return 0;
   }
+  PageOutput& stOutput = OutputForNewBody(nOutputs);
+  stOutput.nLastUse = ++g_nOutputUses;
 
   PageBodyWriter writer(static_cast<size_t>(nWidth), stShape.bGray, stShape.bReversed, stOutput);
   if (!writer.Allocate()) return 0;

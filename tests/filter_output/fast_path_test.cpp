@@ -172,6 +172,7 @@ class FastPageBodyTest : public OutputTest {
  protected:
   void TearDown() override {
     nCopyIndex = 0;
+    nPageNumber = 0;
     OutputTest::TearDown();
   }
 
@@ -256,6 +257,42 @@ TEST_F(FastPageBodyTest, FurtherCopiesGetTheSameBody) {
   for (int nCopy = 0; nCopy < 2; ++nCopy) {
     nCopyIndex = nCopy;
     EXPECT_EQ(WriteBody(), sExpected) << "copy " << nCopy;
+  }
+}
+
+// Copies per sheet (uncollated duplex copies) write the sides of a sheet
+// and its white back in turn: each keeps its body, so a further copy of a
+// side is the kept body even when the band has changed since (the spool
+// replays the same pixels, so only a kept body can give the old bytes).
+TEST_F(FastPageBodyTest, CopiesPerSheetKeepEachSidesBody) {
+  const Bytes kLeft = {1, 2, 3, 9, 9, 9};
+  const Bytes kRight = {9, 9, 9, 1, 2, 3};
+  const Bytes kWhite = {255, 255, 255, 255, 255, 255};
+  const std::string sFront = AsString(ReferenceEncode(kLeft, 3, 0));
+  const std::string sBack = AsString(ReferenceEncode(kRight, 3, 0));
+  const std::string sWhite = AsString(ReferenceEncode(kWhite, 3, 0));
+  m_stJob.stSettings.nDuplex = 1;  // short edge: no page is turned
+  m_stJob.stSettings.nCollate = 0;
+  m_stJob.stSettings.nCopies = 2;
+  struct Side {
+    int64_t nPage;  // 0: the white back
+    int nCopy;
+    const Bytes* pBand;
+    const std::string* pExpected;
+  };
+  // Sheet 1 (pages 1 and 2) twice, then sheet 2 (page 3 and a white back),
+  // whose repeat comes after the white back of copy 1.
+  const Side kSides[] = {
+      {1, 0, &kLeft, &sFront}, {2, 0, &kRight, &sBack}, {1, 1, &kWhite, &sFront},
+      {2, 1, &kWhite, &sBack}, {3, 0, &kRight, &sBack}, {0, 1, &kWhite, &sWhite},
+      {3, 1, &kLeft, &sBack},
+  };
+  for (const Side& side : kSides) {
+    SCOPED_TRACE("page " + std::to_string(side.nPage) + " copy " + std::to_string(side.nCopy));
+    SetPage({*side.pBand});
+    nPageNumber = side.nPage;
+    nCopyIndex = side.nCopy;
+    EXPECT_EQ(WriteBody(), *side.pExpected);
   }
 }
 
