@@ -213,11 +213,7 @@ void JobQueue::Dispatch(int nPrinter) {
     const auto now = Clock::now();
     const bool bAdmitting = now < line.admitUntil;
     bHold = m_bHoldWhenIdle && !bAdmitting;
-    if (!bStarted && !bAdmitting && Settled(line, now)) nNext = NextToRelease(line, jobs, now);
-    if (nNext != 0) {
-      line.waiting.erase(nNext);
-      line.flights[nNext] = Flight();
-    }
+    if (!bStarted && !bAdmitting && Settled(line, now)) nNext = TakeNextToRelease(line, jobs, now);
   }
   if (bHold && !papplPrinterIsHoldingNewJobs(printer)) papplPrinterHoldNewJobs(printer);
   if (nNext != 0) Release(printer, nNext);
@@ -237,11 +233,7 @@ void JobQueue::HandOff(pappl_printer_t* printer, int nSelf) {
     std::lock_guard<std::mutex> lock(m_mutex);
     Line& line = m_lines[papplPrinterGetID(printer)];
     Forget(line, jobs);
-    if (!bOtherStarted) nNext = NextToRelease(line, jobs, Clock::now());
-    if (nNext != 0) {
-      line.waiting.erase(nNext);
-      line.flights[nNext] = Flight();
-    }
+    if (!bOtherStarted) nNext = TakeNextToRelease(line, jobs, Clock::now());
     bLift = !m_bHoldWhenIdle && !bOtherStarted && line.waiting.empty();
   }
   if (nNext != 0) Release(printer, nNext);
@@ -321,6 +313,16 @@ bool JobQueue::Settled(Line& line, Clock::time_point now) const {
     it = bDone ? line.flights.erase(it) : std::next(it);
   }
   return line.flights.empty();
+}
+
+int JobQueue::TakeNextToRelease(Line& line, const std::vector<JobState>& jobs,
+                                Clock::time_point now) const {
+  const int nNext = NextToRelease(line, jobs, now);
+  if (nNext != 0) {
+    line.waiting.erase(nNext);
+    line.flights[nNext] = Flight();
+  }
+  return nNext;
 }
 
 // The oldest waiting job whose document is in, unless an older one is still

@@ -109,6 +109,8 @@ class JobQueue {
   bool Settled(Line& line, Clock::time_point now) const;
   int NextToRelease(const Line& line, const std::vector<JobState>& jobs,
                     Clock::time_point now) const;
+  // NextToRelease, taken off the waiting list with a flight of its own.
+  int TakeNextToRelease(Line& line, const std::vector<JobState>& jobs, Clock::time_point now) const;
 
   pappl_system_t* m_system = nullptr;
   bool m_bHoldWhenIdle = true;

@@ -9,6 +9,7 @@
 #include "app_context.h"
 #include "job_choices.h"
 #include "job_output.h"
+#include "stream_request.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
   if (pDriver == nullptr) return false;
   auto pRaster = std::make_unique<RasterJob>();
   const char* pszFormat = papplJobGetFormat(job);
-  const bool bStream = pszFormat != nullptr && (std::strcmp(pszFormat, "image/pwg-raster") == 0 ||
-                                                std::strcmp(pszFormat, "image/urf") == 0);
+  const bool bStream = IsRasterStreamFormat(pszFormat);
   pRaster->source = bStream ? PageSource::kStream : PageSource::kImage;
   // Streams are read on the client's thread; images on the job's own.
   pRaster->turn = std::make_unique<JobTurn>(pDriver->pContext->pQueue, job, !bStream);

@@ -13,6 +13,14 @@ constexpr int kMagicSize = 8;
 
 }  // namespace
 
+bool IsRasterStreamFormat(const char* pszFormat) {
+  if (pszFormat == nullptr) return false;
+  for (std::string_view svFormat : kStreamFormats) {
+    if (svFormat == pszFormat) return true;
+  }
+  return false;
+}
+
 bool SendsRasterStream(pappl_client_t* client) {
   ipp_t* pRequest = papplClientGetRequest(client);
   if (pRequest == nullptr) return false;
@@ -21,9 +29,7 @@ bool SendsRasterStream(pappl_client_t* client) {
   const char* pszFormat =
       ippGetString(ippFindAttribute(pRequest, "document-format", IPP_TAG_MIMETYPE), 0, nullptr);
   if (pszFormat != nullptr) {
-    for (std::string_view svFormat : kStreamFormats) {
-      if (svFormat == pszFormat) return true;
-    }
+    if (IsRasterStreamFormat(pszFormat)) return true;
     if (std::strcmp(pszFormat, "application/octet-stream") != 0) return false;
   }
   char acHeader[kMagicSize] = {};

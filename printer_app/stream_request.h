@@ -5,6 +5,10 @@
 
 #include <pappl/pappl.h>
 
+// True for the document formats PAPPL prints while they arrive: PWG and
+// Apple raster.
+bool IsRasterStreamFormat(const char* pszFormat);
+
 // True for a Print-Job or Send-Document request whose document is PWG or
 // Apple raster, by its document-format or, for application/octet-stream or
 // none, by its first bytes (as PAPPL types it).
