@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 
 #include "cups_server.h"
 #include "model_offer.h"
 #include "standard_names.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -79,14 +79,13 @@ class CupsQueueTest : public ::testing::Test {
   // had a few seconds to end after the scheduler let the job go.
   std::vector<std::string> JobFilesLeft() {
     std::vector<std::string> left;
-    for (int i = 0; i < 100; ++i) {
+    pwgtest::WaitUntil(std::chrono::seconds(10), std::chrono::milliseconds(100), [&] {
       left.clear();
       for (const std::string& strName : ListTree(m_server.TempDirectory())) {
         if (strName.rfind("vxjob-", 0) == 0) left.push_back(strName);
       }
-      if (left.empty()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+      return left.empty();
+    });
     return left;
   }
 
@@ -476,10 +475,8 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
       LP_PATH, {"-d", kQueue, "-t", "Long", "-n", "2", "-o", "collate=false", strLong});
   ASSERT_EQ(lp.Status(), 0) << lp.sErr;
   const int nJob = JobIdFromLpOutput(lp.sOut);
-  for (int i = 0;
-       i < kJobSeconds * 20 && ReadFile(m_strDevice).find("PwgRaster") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  pwgtest::WaitUntil(std::chrono::seconds(kJobSeconds), std::chrono::milliseconds(50),
+                     [&] { return ReadFile(m_strDevice).find("PwgRaster") != std::string::npos; });
   RunResult cancel =
       m_server.Client(CANCEL_PATH, {std::string(kQueue) + "-" + std::to_string(nJob)});
   ASSERT_EQ(cancel.Status(), 0) << cancel.sErr;
@@ -487,11 +484,10 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
   // The scheduler reports the job cancelled at once; give the filter the
   // moment it needs to finish the job file and clean up.
   PrintedJob job;
-  for (int i = 0; i < 100; ++i) {
+  pwgtest::WaitUntil(std::chrono::seconds(10), std::chrono::milliseconds(100), [&] {
     job = PrintedJob();
-    if (ReadPrintedJob(ReadFile(m_strDevice), &job) && job.bCancelled) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return ReadPrintedJob(ReadFile(m_strDevice), &job) && job.bCancelled;
+  });
   EXPECT_TRUE(job.bCancelled);
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
   RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});

@@ -9,6 +9,7 @@
 
 #include "print_check.h"
 #include "shared_copy.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -332,9 +333,8 @@ TEST_F(CupsFilterTest, TerminationCancelsTheJobAndCleansUp) {
         FilterToFile({"pdftovxpwg", "9", "bob", "Long", "3", pszOptions, strPdf}, strOut));
     ASSERT_GT(filter.Pid(), 0);
     // Wait for the first page header to reach the output.
-    for (int i = 0; i < 600 && ReadFile(strOut).find("PwgRaster") == std::string::npos; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    pwgtest::WaitUntil(std::chrono::seconds(30), std::chrono::milliseconds(50),
+                       [&] { return ReadFile(strOut).find("PwgRaster") != std::string::npos; });
     kill(filter.Pid(), SIGTERM);
     const RunResult run = filter.Finish();
     EXPECT_EQ(run.Status(), 0) << run.sErr;

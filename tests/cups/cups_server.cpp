@@ -10,12 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "loopback_port.h"
 #include "shared_copy.h"
+#include "wait_until.h"
 
 namespace {
+
+// How long the scheduler may take to listen, and how often the waits for
+// it and for a job ask again.
+constexpr std::chrono::seconds kStartLimit{10};
+constexpr std::chrono::milliseconds kStartStep{50};
+constexpr std::chrono::milliseconds kJobStep{100};
 
 // The user the scheduler runs filters as.
 constexpr char kFilterUser[] = "lp";
@@ -164,18 +170,18 @@ bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
 }
 
 bool CupsServer::WaitUntilListening() {
-  for (int i = 0; i < 200; ++i) {
+  bool bEnded = false;
+  const bool bListening = pwgtest::WaitUntil(kStartLimit, kStartStep, [&] {
     int nStatus = 0;
-    if (m_cupsd.WaitFor(0, &nStatus)) return false;
+    bEnded = m_cupsd.WaitFor(0, &nStatus);
+    if (bEnded) return true;
     http_t* pHttp = httpConnect2("127.0.0.1", m_nPort, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
                                  1000, nullptr);
-    if (pHttp != nullptr) {
-      httpClose(pHttp);
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+    if (pHttp == nullptr) return false;
+    httpClose(pHttp);
+    return true;
+  });
+  return bListening && !bEnded;
 }
 
 bool CupsServer::Installed(std::string* pstrWhy) {
@@ -239,11 +245,10 @@ int CupsServer::JobState(int nJob) const {
 
 int CupsServer::WaitForJob(int nJob, int nSeconds) const {
   int nState = 0;
-  for (int i = 0; i < nSeconds * 10; ++i) {
+  pwgtest::WaitUntil(std::chrono::seconds(nSeconds), kJobStep, [&] {
     nState = JobState(nJob);
-    if (nState >= IPP_JSTATE_STOPPED) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return nState >= IPP_JSTATE_STOPPED;
+  });
   return nState;
 }
 

@@ -5,28 +5,23 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
-#include <thread>
 
 #include "loopback_port.h"
+#include "wait_until.h"
 
 namespace {
 
-constexpr int kStartSeconds = 30;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr seconds kStartLimit{30};
 constexpr int kStopMillis = 20000;
 
-void Pause(int nMillis) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(nMillis));
-}
-
-// Asks fnDone every 100 ms for at most nSeconds; true once it says so.
-bool WaitUntil(int nSeconds, const std::function<bool()>& fnDone) {
-  for (int i = 0; i < nSeconds * 10; ++i) {
-    if (fnDone()) return true;
-    Pause(100);
-  }
-  return false;
-}
+// How often a wait for the server asks again.
+constexpr milliseconds kStartStep{50};
+constexpr milliseconds kPollStep{100};
 
 }  // namespace
 
@@ -70,18 +65,21 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
     *pstrWhy = "cannot start vxprinter";
     return false;
   }
-  for (int i = 0; i < kStartSeconds * 20; ++i) {
-    int nStatus = 0;
-    if (m_server.WaitFor(0, &nStatus)) {
-      *pstrWhy = "vxprinter ended with status " + std::to_string(nStatus) + ": " + Log();
-      return false;
-    }
-    if (http_t* pHttp = Connect()) {
-      httpClose(pHttp);
-      return true;
-    }
-    Pause(50);
+  int nStatus = 0;
+  bool bEnded = false;
+  const bool bAnswers = pwgtest::WaitUntil(kStartLimit, kStartStep, [&] {
+    bEnded = m_server.WaitFor(0, &nStatus);
+    if (bEnded) return true;
+    http_t* pHttp = Connect();
+    if (pHttp == nullptr) return false;
+    httpClose(pHttp);
+    return true;
+  });
+  if (bEnded) {
+    *pstrWhy = "vxprinter ended with status " + std::to_string(nStatus) + ": " + Log();
+    return false;
   }
+  if (bAnswers) return true;
   *pstrWhy = "vxprinter does not answer";
   Stop(true);
   return false;
@@ -89,12 +87,8 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
 
 void AppServer::Stop(bool bKill) {
   if (!m_server.Running()) return;
-  m_server.Signal(bKill ? SIGKILL : SIGTERM);
-  int nStatus = 0;
-  if (!m_server.WaitFor(kStopMillis, &nStatus)) {
-    m_server.Signal(SIGKILL);
-    m_server.WaitFor(kStopMillis, &nStatus);
-  }
+  if (bKill) m_server.Signal(SIGKILL);
+  m_server.Stop(kStopMillis);
 }
 
 http_t* AppServer::Connect() const {
@@ -221,7 +215,7 @@ int AppServer::JobState(const std::string& strPrinter, int nJob, std::string* ps
 
 int AppServer::WaitForJob(const std::string& strPrinter, int nJob, int nSeconds) const {
   int nState = 0;
-  WaitUntil(nSeconds, [&] {
+  pwgtest::WaitUntil(seconds(nSeconds), kPollStep, [&] {
     nState = JobState(strPrinter, nJob);
     return nState >= IPP_JSTATE_CANCELED;
   });
@@ -233,7 +227,7 @@ ipp_t* AppServer::PrinterAttributes(const std::string& strPrinter) const {
 }
 
 bool AppServer::WaitIdle(const std::string& strPrinter, int nSeconds) const {
-  return WaitUntil(nSeconds, [&] {
+  return pwgtest::WaitUntil(seconds(nSeconds), kPollStep, [&] {
     ipp_t* pAttrs = PrinterAttributes(strPrinter);
     const int nState = ippGetInteger(ippFindAttribute(pAttrs, "printer-state", IPP_TAG_ENUM), 0);
     const int nQueued =

@@ -27,8 +27,8 @@ class AppServer {
   // file, spool and log in the scratch directory (kept across Restart).
   // extra: further "-o" options. False with the reason in *pstrWhy.
   bool Start(std::string* pstrWhy, const std::vector<std::string>& extra = {});
-  // Ends the server with SIGTERM (or SIGKILL when bKill), waiting at most
-  // 20 s; the scratch directory stays.
+  // Ends the server with SIGTERM, killing it (SIGKILL) when it still runs
+  // after 20 s, or at once when bKill; the scratch directory stays.
   void Stop(bool bKill = false);
 
   // Runs a client sub-command ("add", "delete", ...) against this server

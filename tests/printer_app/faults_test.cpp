@@ -9,12 +9,15 @@
 #include <future>
 #include <map>
 #include <regex>
-#include <thread>
 
 #include "app_server.h"
 #include "ghostscript.h"
+#include "wait_until.h"
 
 namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 class FaultsTest : public ::testing::Test {
  protected:
@@ -74,12 +77,10 @@ TEST_F(FaultsTest, CancelWhilePrinting) {
   const int nJob = m_server.Print("test", strLong, "application/pdf", "long", {{"copies", "20"}});
   ASSERT_GT(nJob, 0);
   // Cancelled once the first page header has reached the device.
-  bool bPrinting = false;
-  for (int i = 0; i < 120 * 20 && !bPrinting; ++i) {
+  const bool bPrinting = pwgtest::WaitUntil(seconds(120), milliseconds(50), [&] {
     const std::string strFile = OnlyFileIn(m_strOut);
-    bPrinting = !strFile.empty() && ReadFile(strFile).find("PwgRaster") != std::string::npos;
-    if (!bPrinting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    return !strFile.empty() && ReadFile(strFile).find("PwgRaster") != std::string::npos;
+  });
   ASSERT_TRUE(bPrinting) << m_server.Log();
   ASSERT_TRUE(m_server.Cancel("test", nJob));
   EXPECT_EQ(m_server.WaitForJob("test", nJob), IPP_JSTATE_CANCELED);
@@ -143,9 +144,8 @@ TEST_F(FaultsTest, RasterStreamWaitsForAnIdlePrinter) {
   MakeTestPdf(strLong, 30);
   const int nLong = m_server.Print("test", strLong, "application/pdf", "long", {{"copies", "20"}});
   ASSERT_GT(nLong, 0);
-  for (int i = 0; i < 120 * 20 && m_server.JobState("test", nLong) != IPP_JSTATE_PROCESSING; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  pwgtest::WaitUntil(seconds(120), milliseconds(50),
+                     [&] { return m_server.JobState("test", nLong) == IPP_JSTATE_PROCESSING; });
   std::string strWhy;
   EXPECT_EQ(m_server.Print("test", strPwg, "image/pwg-raster", "early", {}, &strWhy), 0);
   EXPECT_FALSE(strWhy.empty());
@@ -153,10 +153,10 @@ TEST_F(FaultsTest, RasterStreamWaitsForAnIdlePrinter) {
   ASSERT_TRUE(m_server.WaitIdle("test")) << m_server.Log();
   // The queue gives an ended job a moment before it takes a stream.
   int nStream = 0;
-  for (int i = 0; i < 50 && nStream == 0; ++i) {
+  pwgtest::WaitUntil(seconds(5), milliseconds(100), [&] {
     nStream = m_server.Print("test", strPwg, "image/pwg-raster", "later", {});
-    if (nStream == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return nStream != 0;
+  });
   ASSERT_GT(nStream, 0) << m_server.Log();
   EXPECT_EQ(m_server.WaitForJob("test", nStream), IPP_JSTATE_COMPLETED) << m_server.Log();
 }
@@ -165,10 +165,9 @@ TEST_F(FaultsTest, RasterStreamWaitsForAnIdlePrinter) {
 // still has its printers, with their drivers.
 TEST_F(FaultsTest, RestartKeepsPrinters) {
   ASSERT_TRUE(m_server.AddPrinter("kept", "vx100", "file://" + m_strOut + "?ext=prn"));
-  for (int i = 0;
-       i < 100 && ReadFile(m_server.Dir().File("state")).find("kept") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  pwgtest::WaitUntil(seconds(10), milliseconds(100), [&] {
+    return ReadFile(m_server.Dir().File("state")).find("kept") != std::string::npos;
+  });
   m_server.Stop();
   std::string strWhy;
   ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
