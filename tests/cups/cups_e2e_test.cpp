@@ -54,7 +54,8 @@ class CupsQueueTest : public ::testing::Test {
     ASSERT_EQ(run.Status(), 0) << run.sErr;
   }
 
-  // Prints the document with lp and waits for the job's end; returns the id.
+  // Prints the document with lp and waits for the job's end; returns the id,
+  // or 0 (a failure recorded) when lp gave none.
   int Print(std::vector<std::string> options, const std::string& strFile, int nExpectedState) {
     unlink(m_strDevice.c_str());
     options.insert(options.begin(), {"-d", kQueue, "-U", "tester", "-t", "E2E report"});
@@ -62,7 +63,10 @@ class CupsQueueTest : public ::testing::Test {
     RunResult lp = m_server.Client(LP_PATH, options);
     EXPECT_EQ(lp.Status(), 0) << lp.sErr;
     const int nJob = JobIdFromLpOutput(lp.sOut);
-    EXPECT_GT(nJob, 0) << lp.sOut;
+    if (nJob <= 0) {
+      ADD_FAILURE() << "lp gave no job id: " << lp.sOut << lp.sErr;
+      return 0;
+    }
     EXPECT_EQ(m_server.WaitForJob(nJob, kJobSeconds), nExpectedState) << m_server.ErrorLog();
     return nJob;
   }

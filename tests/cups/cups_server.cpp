@@ -166,7 +166,13 @@ bool CupsServer::WriteConfiguration(std::string* pstrWhy) {
         << "ErrorLog " << m_dir.File("log/error_log") << "\n"
         << "PageLog " << m_dir.File("log/page_log") << "\n"
         << "Printcap " << m_dir.File("state/printcap") << "\n";
-  return server.good() && files.good();
+  server.close();
+  files.close();
+  if (server.fail() || files.fail()) {
+    *pstrWhy = "cannot write the configuration in " + m_dir.File("conf");
+    return false;
+  }
+  return true;
 }
 
 bool CupsServer::WaitUntilListening() {

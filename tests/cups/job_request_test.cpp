@@ -277,7 +277,10 @@ TEST(JobRequestTest, PrivateJobPin) {
     ASSERT_TRUE(result.bOk) << result.strError;
     EXPECT_EQ(result.request.strHoldKey, test.pszKey);
     EXPECT_EQ(result.request.warnings.size(), test.nWarnings);
-    EXPECT_EQ(AllWarnings(result.request).find(test.pszKey + std::string(" ")), std::string::npos);
+    // The key itself never appears in a warning.
+    if (test.pszKey[0] != '\0') {
+      EXPECT_EQ(AllWarnings(result.request).find(test.pszKey), std::string::npos);
+    }
   }
 }
 

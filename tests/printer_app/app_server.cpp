@@ -154,7 +154,11 @@ int AppServer::Print(const std::string& strPrinter, const std::string& strFile,
                      const JobOptions& options, std::string* pstrWhy,
                      const std::function<void(ipp_t*)>& addAttributes) const {
   http_t* pHttp = Connect();
-  if (pHttp == nullptr) return 0;
+  if (pHttp == nullptr) {
+    if (pstrWhy != nullptr)
+      *pstrWhy = "cannot connect to vxprinter: " + std::string(cupsLastErrorString());
+    return 0;
+  }
   ipp_t* pRequest = ippNewRequest(IPP_OP_PRINT_JOB);
   const std::string strUri = PrinterUri(strPrinter);
   ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());

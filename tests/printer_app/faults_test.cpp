@@ -46,9 +46,12 @@ TEST_F(FaultsTest, RefusedOptionFailsTheJob) {
   std::string strMessage;
   m_server.JobState("small", nJob, &strMessage);
   EXPECT_EQ(strMessage, "copies=150 is more than the VX150 makes of one job (1 to 99)");
-  EXPECT_TRUE(pwgtest::ListDir(m_strOut).empty() || ReadFile(OnlyFileIn(m_strOut)).empty());
+  for (const std::string& strName : pwgtest::ListDir(m_strOut)) {
+    EXPECT_EQ(ReadFile(m_strOut + "/" + strName), "") << strName;
+  }
   // The same printer prints what it offers.
   const int nGood = m_server.Print("small", m_strPdf, "application/pdf", "few", {{"copies", "2"}});
+  ASSERT_GT(nGood, 0);
   EXPECT_EQ(m_server.WaitForJob("small", nGood), IPP_JSTATE_COMPLETED) << m_server.Log();
 }
 

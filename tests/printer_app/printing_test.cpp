@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <memory>
 
 #include "app_server.h"
+#include "descriptor.h"
 
 namespace {
 
@@ -21,23 +23,25 @@ constexpr int kImageHeight = 3507 - 75;
 
 // Writes RGB pages of A4 at 300 dpi as a PWG Raster stream with libcups.
 void WritePwgRaster(const std::vector<std::vector<uint8_t>>& pages, const std::string& strPath) {
-  const int nFd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(nFd, 0);
-  cups_raster_t* pRaster = cupsRasterOpen(nFd, CUPS_RASTER_WRITE_PWG);
+  Descriptor file(open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  ASSERT_TRUE(file.Valid()) << strPath;
+  std::unique_ptr<cups_raster_t, void (*)(cups_raster_t*)> raster(
+      cupsRasterOpen(file.Get(), CUPS_RASTER_WRITE_PWG), cupsRasterClose);
+  ASSERT_NE(raster, nullptr);
   for (const std::vector<uint8_t>& page : pages) {
     cups_page_header2_t header;
     cupsRasterInitPWGHeader(&header, pwgMediaForPWG("iso_a4_210x297mm"), "srgb_8", 300, 300,
                             "one-sided", nullptr);
     header.cupsHeight = kA4Height;  // the page image of the model's A4
     header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = static_cast<unsigned>(pages.size());
-    ASSERT_TRUE(cupsRasterWriteHeader2(pRaster, &header));
+    ASSERT_TRUE(cupsRasterWriteHeader2(raster.get(), &header));
     ASSERT_EQ(header.cupsBytesPerLine, static_cast<unsigned>(kA4Width * 3));
-    ASSERT_EQ(cupsRasterWritePixels(pRaster, const_cast<uint8_t*>(page.data()),
+    ASSERT_EQ(cupsRasterWritePixels(raster.get(), const_cast<uint8_t*>(page.data()),
                                     static_cast<unsigned>(page.size())),
               page.size());
   }
-  cupsRasterClose(pRaster);
-  close(nFd);
+  raster.reset();
+  ASSERT_TRUE(file.Close()) << strPath;
 }
 
 class PrintingTest : public ::testing::Test {
@@ -150,7 +154,7 @@ TEST_F(PrintingTest, PwgRasterPagesAreGhostscriptsPages) {
   const std::vector<std::vector<uint8_t>> reference =
       RenderReference(m_strPdf, kA4Width, kA4Height);
   ASSERT_EQ(reference.size(), 3u);
-  WritePwgRaster(reference, strPwg);
+  ASSERT_NO_FATAL_FAILURE(WritePwgRaster(reference, strPwg));
   const std::string strOut = AddPrinter("pwg");
   PrintedJob job;
   PrintWithIpptool("pwg", strOut, strPwg, &job);
