@@ -49,22 +49,25 @@ void ReadPages(const std::string& strRaster, std::vector<PrintedPage>* pPages) {
   cupsRasterClose(pRaster);
 }
 
-// Reads a binary PPM (P6, maxval 255) file.
+}  // namespace
+
 std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight) {
   std::ifstream in(strPath, std::ios::binary);
+  // The next word of the header, after white space and comment lines.
+  const auto readWord = [&in](auto* pValue) {
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+    return static_cast<bool>(in >> *pValue);
+  };
   std::string strMagic;
   int w = 0, h = 0, nMax = 0;
-  in >> strMagic;
-  while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-  in >> w >> h >> nMax;
+  if (!readWord(&strMagic) || !readWord(&w) || !readWord(&h) || !readWord(&nMax)) return {};
   in.get();
   if (strMagic != "P6" || w != nWidth || h != nHeight || nMax != 255) return {};
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size())))
+    return {};
   return pixels;
 }
-
-}  // namespace
 
 pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
                                const std::vector<std::string>& added, const std::string& strStdin) {
@@ -193,13 +196,14 @@ void MakeTestPdf(const std::string& strPath, int nPages, const std::string& strP
 std::vector<std::vector<uint8_t>> RenderPreparedReference(const std::string& strDocument,
                                                           const std::string& strPpd,
                                                           const std::string& strOptions, int nWidth,
-                                                          int nHeight) {
+                                                          int nHeight,
+                                                          const std::string& strFinalContentType) {
   TempDir dir;
   const std::string strPrepared = dir.File("prepared.pdf");
   pwgtest::RunRequest request =
       ProgramRun(CUPS_SERVERBIN "/filter/pdftopdf",
                  {"pdftopdf", "1", "tester", "reference", "1", strOptions, strDocument},
-                 {"PPD=" + strPpd, "FINAL_CONTENT_TYPE=application/vnd.cups-vx-pwg"});
+                 {"PPD=" + strPpd, "FINAL_CONTENT_TYPE=" + strFinalContentType});
   request.eOutput = pwgtest::OutputMode::kFile;
   request.sOutputPath = strPrepared;
   const RunResult run = pwgtest::RunProgram(request);

@@ -57,6 +57,10 @@ struct PrintedJob {
 // True when the PJL header holds exactly this line.
 bool HasPjlLine(const PrintedJob& job, const std::string& strLine);
 
+// The pixels of a binary PPM file (P6, maxval 255, comment lines allowed in
+// the header) of nWidth x nHeight pixels; empty when the file is not one.
+std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight);
+
 // ghostscript's rendering of a document: RGB pages of nWidth x nHeight pixels
 // at 300 dpi.
 std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument, int nWidth,
@@ -84,11 +88,13 @@ void MakeTestPdf(const std::string& strPath, int nPages, const std::string& strP
 
 // ghostscript's rendering (as RenderReference) of what CUPS' pdftopdf makes
 // of the document for the queue's PPD and the job's options, as the
-// scheduler runs it before the filter of the queue.
-std::vector<std::vector<uint8_t>> RenderPreparedReference(const std::string& strDocument,
-                                                          const std::string& strPpd,
-                                                          const std::string& strOptions, int nWidth,
-                                                          int nHeight);
+// scheduler runs it before the filter of the queue; strFinalContentType is
+// the format the queue's chain ends in (the filter's own by default,
+// "application/pdf" for a queue that sends PDF on).
+std::vector<std::vector<uint8_t>> RenderPreparedReference(
+    const std::string& strDocument, const std::string& strPpd, const std::string& strOptions,
+    int nWidth, int nHeight,
+    const std::string& strFinalContentType = "application/vnd.cups-vx-pwg");
 
 // Checks the printed pages against ghostscript's pages: page k of the job is
 // reference page order[k] (1-based; 0 for a white page), grey or colour,

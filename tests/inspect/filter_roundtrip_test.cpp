@@ -1,7 +1,6 @@
 // Round trips: pages through the real pwgfilter, its job through pwginspect,
 // and the PNG pages compared with the input pixels or their transform
 // (grey conversion, turn by 180 degrees).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "descriptor.h"
 #include "test_support.h"
+#include "write_all.h"
 
 namespace {
 
@@ -223,40 +224,31 @@ TEST_F(FilterRoundTrip, PagesComeBackAsTheSettingsSay) {
   }
 }
 
-// Writes all of bytes to nFd; false when the reader went away.
-bool WriteAll(int nFd, const std::string& bytes) {
-  for (size_t nDone = 0; nDone < bytes.size();) {
-    ssize_t nWritten = write(nFd, bytes.data() + nDone, bytes.size() - nDone);
-    if (nWritten < 0 && errno == EINTR) continue;
-    if (nWritten <= 0) return false;
-    nDone += static_cast<size_t>(nWritten);
-  }
-  return true;
-}
-
 TEST_F(FilterRoundTrip, ATerminatedFilterLeavesACancelledJob) {
   std::vector<uint8_t> page1 = MakePage(kVx3x5, 9);
   std::string page2 = Ppm(kVx3x5, MakePage(kVx3x5, 10));
   std::vector<std::string> argv = FilterArgs(Settings({{"PageSize", "Vx3x5"}}));
-  int anPipe[2];
-  ASSERT_EQ(pipe2(anPipe, O_CLOEXEC), 0);
+  Descriptor pipeRead;
+  Descriptor pipeWrite;
+  ASSERT_TRUE(MakePipe(&pipeRead, &pipeWrite));
   pwgtest::RunRequest request;
   request.sExecPath = argv.at(0);
   request.vArgs = argv;
   request.eInput = pwgtest::InputMode::kDescriptor;
-  request.nInputFd = anPipe[0];
+  request.nInputFd = pipeRead.Get();
   request.eOutput = pwgtest::OutputMode::kFile;
   request.sOutputPath = m_dir.File("job.pjl");
   pwgtest::RunningProgram filter(request);
-  close(anPipe[0]);
+  pipeRead.Close();
   ASSERT_GT(filter.Pid(), 0);
   signal(SIGPIPE, SIG_IGN);
   // Page 1 whole and half of page 2: once these writes return, the pipe holds
   // at most its capacity, so the filter is reading page 2's pixels.
-  bool bWritten = WriteAll(anPipe[1], Ppm(kVx3x5, page1) + page2.substr(0, page2.size() / 2));
+  const std::string strInput = Ppm(kVx3x5, page1) + page2.substr(0, page2.size() / 2);
+  const bool bWritten = WriteAll(pipeWrite.Get(), strInput.data(), strInput.size());
   kill(filter.Pid(), SIGTERM);
   const RunResult filtered = filter.Finish();
-  close(anPipe[1]);
+  pipeWrite.Close();
   ASSERT_TRUE(bWritten);
   ASSERT_TRUE(filtered.bExited);
   EXPECT_EQ(filtered.nExitStatus, 0);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "write_all.h"
+
 namespace {
 
 struct Document {
@@ -49,16 +51,6 @@ Document ReadDocument(const std::string& strPath) {
   return doc;
 }
 
-bool WriteAll(const std::string& strData) {
-  size_t nDone = 0;
-  while (nDone < strData.size()) {
-    const ssize_t nWritten = write(1, strData.data() + nDone, strData.size() - nDone);
-    if (nWritten <= 0) return false;
-    nDone += static_cast<size_t>(nWritten);
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,12 +77,14 @@ int main(int argc, char** argv) {
       return doc.nFailStatus;
     }
     if (doc.nHangPage > 0 && nPage >= doc.nHangPage) {
+      alarm(60);  // ends a renderer nobody ended, should a test lose it
       for (;;) pause();
     }
     const std::string strHeader = "P6\n# fake renderer\n" + std::to_string(nWidth) + " " +
                                   std::to_string(nHeight) + "\n255\n";
     const std::string strBody(static_cast<size_t>(nWidth) * nHeight * 3, static_cast<char>(nPage));
-    if (!WriteAll(strHeader + strBody)) return 1;
+    const std::string strPage = strHeader + strBody;
+    if (!WriteAll(1, strPage.data(), strPage.size())) return 1;
   }
   return 0;
 }

@@ -31,20 +31,6 @@ class CupsChainTest : public ::testing::Test {
     ASSERT_EQ(add.Status(), 0) << add.sErr << add.sOut << m_app.Log();
   }
 
-  // The document as cupsd's pdftopdf hands it to the queue's backend, made
-  // by the same filter with the queue's PPD and the job's options.
-  std::string AsCupsSendsIt(const std::string& strPdf, const std::string& strOptions) {
-    RunResult run =
-        RunProgram(CUPS_SERVERBIN "/filter/pdftopdf",
-                   {"pdftopdf", "1", "tester", "t", "1", strOptions, strPdf},
-                   {"PPD=" + m_cups.Dir().File("conf/ppd/") + kQueue + ".ppd",
-                    "CONTENT_TYPE=application/pdf", "FINAL_CONTENT_TYPE=application/pdf"});
-    EXPECT_EQ(run.Status(), 0) << run.sErr;
-    const std::string strSent = m_cups.Dir().File("sent.pdf");
-    WriteFile(strSent, run.sOut);
-    return strSent;
-  }
-
   AppServer m_app;
   CupsServer m_cups;
   std::string m_strDevice;
@@ -77,7 +63,9 @@ TEST_F(CupsChainTest, LpPrintsThroughVxprinter) {
     EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
   }
   EXPECT_FALSE(job.bCancelled);
-  ExpectPages(job, RenderReference(AsCupsSendsIt(strPdf, strOptions), kA4Width, kA4Height),
+  ExpectPages(job,
+              RenderPreparedReference(strPdf, m_cups.Dir().File("conf/ppd/") + kQueue + ".ppd",
+                                      strOptions, kA4Width, kA4Height, "application/pdf"),
               {1, 2, 3}, kA4Width, kA4Height, true, true);
 }
 

@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <memory>
 
 #include "app_server.h"
 #include "descriptor.h"
+#include "ghostscript.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr int kA4Height = 3508;
 constexpr int kMargin = 37;
 constexpr int kImageWidth = kA4Width - 75;
 constexpr int kImageHeight = 3507 - 75;
+constexpr size_t kImageBytes = size_t{kImageWidth} * kImageHeight * 3;
 
 // Writes RGB pages of A4 at 300 dpi as a PWG Raster stream with libcups.
 void WritePwgRaster(const std::vector<std::vector<uint8_t>>& pages, const std::string& strPath) {
@@ -103,36 +104,12 @@ class PrintingTest : public ::testing::Test {
   // of the printable area, as a PPM file.
   std::string RenderImagePage() {
     const std::string strPpm = m_server.Dir().File("page.ppm");
-    Run(GHOSTSCRIPT_PATH,
-        {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r300",
-         "-g" + std::to_string(kImageWidth) + "x" + std::to_string(kImageHeight), "-dLastPage=1",
-         "-sOutputFile=" + strPpm, m_strPdf});
+    const RunResult run = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+        GHOSTSCRIPT_PATH, {"-sDEVICE=ppmraw", "-r300",
+                           "-g" + std::to_string(kImageWidth) + "x" + std::to_string(kImageHeight),
+                           "-dLastPage=1", "-sOutputFile=" + strPpm, m_strPdf}));
+    EXPECT_EQ(run.Status(), 0) << run.sErr;
     return strPpm;
-  }
-
-  // The pixels of a PPM file of the image size ("P6", comments allowed).
-  std::vector<uint8_t> ReadPpmPixels(const std::string& strPath) {
-    const std::string strData = ReadFile(strPath);
-    size_t nPos = 0;
-    std::vector<std::string> words;
-    while (words.size() < 4 && nPos < strData.size()) {
-      if (strData[nPos] == '#') {
-        nPos = strData.find('\n', nPos);
-        continue;
-      }
-      if (std::isspace(static_cast<unsigned char>(strData[nPos]))) {
-        ++nPos;
-        continue;
-      }
-      const size_t nEnd = strData.find_first_of(" \t\r\n", nPos);
-      words.push_back(strData.substr(nPos, nEnd - nPos));
-      nPos = nEnd;
-    }
-    const std::vector<std::string> expected = {"P6", std::to_string(kImageWidth),
-                                               std::to_string(kImageHeight), "255"};
-    EXPECT_EQ(words, expected) << strPath;
-    if (words != expected) return {};
-    return std::vector<uint8_t>(strData.begin() + static_cast<long>(nPos) + 1, strData.end());
   }
 
   AppServer m_server;
@@ -170,7 +147,9 @@ TEST_F(PrintingTest, PngIsPlacedPixelForPixel) {
   const std::string strOut = AddPrinter("png");
   PrintedJob job;
   PrintWithIpptool("png", strOut, strPng, &job);
-  ExpectPages(job, {PlacedImage(ReadPpmPixels(strPpm))}, {1}, kA4Width, kA4Height, false, false);
+  const std::vector<uint8_t> image = ReadPpm(strPpm, kImageWidth, kImageHeight);
+  ASSERT_EQ(image.size(), kImageBytes) << strPpm;
+  ExpectPages(job, {PlacedImage(image)}, {1}, kA4Width, kA4Height, false, false);
 }
 
 // JPEG is lossy: the reference is the JPEG decoded by libjpeg (jpegtopnm),
@@ -187,8 +166,9 @@ TEST_F(PrintingTest, JpegIsPlacedPixelForPixel) {
   const std::string strOut = AddPrinter("jpeg");
   PrintedJob job;
   PrintWithIpptool("jpeg", strOut, strJpeg, &job);
-  ExpectPages(job, {PlacedImage(ReadPpmPixels(strDecoded))}, {1}, kA4Width, kA4Height, false,
-              false);
+  const std::vector<uint8_t> image = ReadPpm(strDecoded, kImageWidth, kImageHeight);
+  ASSERT_EQ(image.size(), kImageBytes) << strDecoded;
+  ExpectPages(job, {PlacedImage(image)}, {1}, kA4Width, kA4Height, false, false);
 }
 
 struct CopiesCase {

@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "descriptor.h"
+#include "write_all.h"
 
 extern char** environ;
 
@@ -64,13 +65,7 @@ std::vector<char*> PointerVector(std::vector<std::string>& vStrings) {
 // Standard input as a regular (memory) file holding the data.
 int MakeInputFile(const std::string& sData) {
   Descriptor stFile(memfd_create("runner-input", MFD_CLOEXEC));
-  if (stFile.Get() < 0) return -1;
-  size_t nDone = 0;
-  while (nDone < sData.size()) {
-    ssize_t n = write(stFile.Get(), sData.data() + nDone, sData.size() - nDone);
-    if (n <= 0) return -1;
-    nDone += static_cast<size_t>(n);
-  }
+  if (stFile.Get() < 0 || !WriteAll(stFile.Get(), sData.data(), sData.size())) return -1;
   lseek(stFile.Get(), 0, SEEK_SET);
   return stFile.Release();
 }
