@@ -115,8 +115,6 @@ class CupsQueueTest : public ::testing::Test {
     std::vector<std::string> values;
     ipp_attribute_t* pAttr = ippFindAttribute(pResponse, pszName, IPP_TAG_ZERO);
     for (int i = 0; pAttr != nullptr && i < ippGetCount(pAttr); ++i) {
-      char acValue[256];
-      ippAttributeString(pAttr, acValue, sizeof acValue);
       const ipp_tag_t eTag = ippGetValueTag(pAttr);
       if (eTag == IPP_TAG_ENUM || eTag == IPP_TAG_INTEGER) {
         values.push_back(std::to_string(ippGetInteger(pAttr, i)));

@@ -269,7 +269,7 @@ RunResult RunningProgram::Finish(int nTimeoutMs) {
       nSignalBase = nNow;
     if (bSignalDue && nSignalBase >= 0 && nNow - nSignalBase >= stRequest.nSignalDelayUs) {
       bSignalDue = false;
-      if (!bReaped && kill(m_nPid, stRequest.nSignal) == 0) stResult.bSignalSent = true;
+      if (!bReaped) kill(m_nPid, stRequest.nSignal);
     }
     if (bPipeInput && stIn.stWrite.Get() >= 0 && nInputDone >= stRequest.sInput.size())
       stIn.stWrite.Reset();

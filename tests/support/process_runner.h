@@ -62,13 +62,12 @@ struct RunRequest {
 };
 
 struct RunResult {
-  bool bExited = false;      // ended through exit
-  int nExitStatus = -1;      // its status when bExited
-  int nTermSignal = 0;       // the signal that ended it otherwise
-  bool bTimedOut = false;    // killed by the runner's timeout
-  bool bSignalSent = false;  // nSignal was delivered while the child lived
-  std::string sOut;          // captured standard output
-  std::string sErr;          // captured standard error
+  bool bExited = false;    // ended through exit
+  int nExitStatus = -1;    // its status when bExited
+  int nTermSignal = 0;     // the signal that ended it otherwise
+  bool bTimedOut = false;  // killed by the runner's timeout
+  std::string sOut;        // captured standard output
+  std::string sErr;        // captured standard error
 
   // The shell's view of the end: the exit status, or 128 + the signal.
   int Status() const { return bExited ? nExitStatus : 128 + nTermSignal; }
