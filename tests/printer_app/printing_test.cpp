@@ -214,7 +214,7 @@ TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
     ASSERT_EQ(m_server.WaitForJob(strPrinter, nJob), IPP_JSTATE_COMPLETED) << m_server.Log();
     const std::string strAppJob = ReadFile(OnlyFileIn(strOut));
     RunResult filter = RunProgram(
-        CUPS_FILTER_PATH,
+        FILTER_PATH,
         {"pdftovxpwg", "7", "tester", "report", c.pszFilterCopies, c.pszFilterOptions, m_strPdf},
         {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
     ASSERT_EQ(filter.Status(), 0) << filter.sErr;
