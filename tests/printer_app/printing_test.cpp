@@ -152,6 +152,40 @@ TEST_F(PrintingTest, PngIsPlacedPixelForPixel) {
   ExpectPages(job, {PlacedImage(image)}, {1}, kA4Width, kA4Height, false, false);
 }
 
+// Copies of an image printed duplex start on a sheet each: the sheet of
+// every copy but the last gets a white back, also on a model that drops
+// blank pages (VX160 skips them by default), which must not drop the white
+// backs that keep the copies apart.
+TEST_F(PrintingTest, DuplexImageCopiesStartOnSheetsOfTheirOwn) {
+  if (PNMTOPNG_PATH[0] == '\0') GTEST_SKIP() << "pnmtopng (netpbm) is not installed";
+  const std::string strPpm = RenderImagePage();
+  const std::string strPng = m_server.Dir().File("page.png");
+  Run(PNMTOPNG_PATH, {"pnmtopng", "-size", "11811 11811 1"}, strPpm, strPng);
+  const std::vector<uint8_t> image = ReadPpm(strPpm, kImageWidth, kImageHeight);
+  ASSERT_EQ(image.size(), kImageBytes) << strPpm;
+  const std::vector<uint8_t> placed = PlacedImage(image);
+  const std::vector<uint8_t> white(placed.size(), 0xFF);
+  for (const char* pszModel : {"vx100", "vx160"}) {
+    SCOPED_TRACE(pszModel);
+    const std::string strName = std::string("copies-") + pszModel;
+    const std::string strOut = m_server.Dir().File("out-" + strName);
+    mkdir(strOut.c_str(), 0700);
+    ASSERT_TRUE(m_server.AddPrinter(strName, pszModel, "file://" + strOut + "?ext=prn"));
+    std::string strWhy;
+    const int nJob = m_server.Print(strName, strPng, "image/png", "copies",
+                                    {{"copies", "3"}, {"sides", "two-sided-short-edge"}}, &strWhy);
+    ASSERT_GT(nJob, 0) << strWhy;
+    ASSERT_EQ(m_server.WaitForJob(strName, nJob), IPP_JSTATE_COMPLETED) << m_server.Log();
+    PrintedJob job;
+    ASSERT_TRUE(ReadPrintedJob(ReadFile(OnlyFileIn(strOut)), &job));
+    EXPECT_TRUE(HasPjlLine(job, "@PJL SET DUPLEX=ON"));
+    ASSERT_EQ(job.pages.size(), 5u);
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+      EXPECT_TRUE(SamePixels(job.pages[i].pixels, i % 2 == 0 ? placed : white)) << "page " << i + 1;
+    }
+  }
+}
+
 // JPEG is lossy: the reference is the JPEG decoded by libjpeg (jpegtopnm),
 // the decoder PAPPL uses.
 TEST_F(PrintingTest, JpegIsPlacedPixelForPixel) {
