@@ -2,10 +2,14 @@
 // (streams without one, such as memory streams, fall back to fread), after a
 // poll() that also watches the termination handler's wake-up pipe: a request
 // that arrives while the filter waits for its renderer ends the wait at once,
-// and one that arrives just before the wait is not missed.
+// and one that arrives just before the wait is not missed. An input pipe
+// gets a larger buffer, so that a renderer writing into it is woken less
+// often.
 #include "input_stream.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +23,10 @@
 namespace {
 
 constexpr size_t kBufferSize = 65536;
+// Buffer of an input pipe: the most an unprivileged process may ask for by
+// default (/proc/sys/fs/pipe-max-size). With the kernel's 64 KiB a writer
+// that is ahead of the filter blocks, and is woken, 16 times as often.
+constexpr int kInputPipeBytes = 1 << 20;
 // Largest request handed to one read() call.
 constexpr int64_t kMaxReadSize = 1 << 30;
 
@@ -31,8 +39,19 @@ struct InputBuffer {
 
 InputBuffer g_stInput;
 
+// Raises the buffer of an input pipe to kInputPipeBytes; a pipe with a
+// larger buffer keeps it. Silent when the descriptor is no pipe or the
+// system refuses (the pipe then works as it is).
+void WidenInputPipe(int nFd) {
+  struct stat stInfo;
+  if (nFd < 0 || fstat(nFd, &stInfo) != 0 || !S_ISFIFO(stInfo.st_mode)) return;
+  const int nSize = fcntl(nFd, F_GETPIPE_SZ);
+  if (nSize >= 0 && nSize < kInputPipeBytes) fcntl(nFd, F_SETPIPE_SZ, kInputPipeBytes);
+}
+
 void Attach(FILE* pInput) {
   if (g_stInput.pFile == pInput) return;
+  WidenInputPipe(fileno(pInput));
   g_stInput.pFile = pInput;
   g_stInput.nPos = 0;
   g_stInput.nLength = 0;

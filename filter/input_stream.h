@@ -1,5 +1,6 @@
 // Buffered reading of the page input straight from its descriptor, so that a
-// termination request brings a waiting read back at once.
+// termination request brings a waiting read back at once. The first read of
+// a pipe raises its buffer to 1 MiB where the system allows it.
 #pragma once
 
 #include <cstdint>
