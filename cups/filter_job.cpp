@@ -24,6 +24,7 @@
 #include "prepared_document.h"
 #include "raster_filter_command.h"
 #include "render_pipeline.h"
+#include "renderer_choice.h"
 #include "write_all.h"
 
 namespace {
@@ -186,7 +187,7 @@ RenderOutcome CupsFilterJob::Render() {
   job.setup.nHeight = m_geometry.nHeight;
   job.setup.bFitToPage = m_request.bFitToPage;
   job.environment = RendererEnvironment(m_directory.Path());
-  job.nRenderers = RenderersForThisMachine();
+  job.nRenderers = RenderersForDocument(m_strDocument);
   std::fprintf(stderr, job.nRenderers == 2 ? "DEBUG: 2 renderers, odd and even pages\n"
                                            : "DEBUG: 1 renderer\n");
   job.nCopies = m_request.bCollate ? m_request.nCopies : 1;

@@ -3,11 +3,8 @@
 #include "render_pipeline.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -205,17 +202,4 @@ RenderOutcome RenderDocument(const RenderJob& job, int nOutFd,
   OutputMode mode(nOutFd);
   DocumentRendering rendering(job, nOutFd, pnCancel, events);
   return rendering.Run();
-}
-
-int RenderersForThisMachine() {
-  const char* pszSet = std::getenv("VX_RENDERERS");
-  if (pszSet != nullptr && (std::strcmp(pszSet, "1") == 0 || std::strcmp(pszSet, "2") == 0)) {
-    return pszSet[0] - '0';
-  }
-  cpu_set_t stSet;
-  CPU_ZERO(&stSet);
-  const int nProcessors = sched_getaffinity(0, sizeof stSet, &stSet) == 0 ? CPU_COUNT(&stSet) : 1;
-  // pwgfilter encodes one page while the next is rendered: it has a
-  // processor of its own, the renderers share the others.
-  return nProcessors >= 3 ? 2 : 1;
 }

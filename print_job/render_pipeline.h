@@ -23,6 +23,7 @@ struct RenderJob {
   std::vector<std::string> environment;  // the renderers' ("NAME=value")
   int nMessagesFd = -1;                  // the renderers' standard error; -1: the caller's
   int nRenderers = 1;                    // 1, or 2 for odd and even pages at once
+                                         // (RenderersForDocument chooses)
   int nCopies = 1;                       // renderings of the whole document (collated copies)
   bool bDuplex = false;                  // the printer job prints both sides
 };
@@ -54,8 +55,3 @@ struct RenderOutcome {
 // The caller ignores SIGPIPE.
 RenderOutcome RenderDocument(const RenderJob& job, int nOutFd,
                              const volatile sig_atomic_t* pnCancel, const RenderEvents& events);
-
-// Renderers worth running at once: VX_RENDERERS from the environment when it
-// is 1 or 2; else two when the process may use three processors or more
-// (one is pwgfilter's), one otherwise.
-int RenderersForThisMachine();

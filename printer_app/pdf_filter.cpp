@@ -14,6 +14,7 @@
 #include "job_output.h"
 #include "raster_filter_command.h"
 #include "render_pipeline.h"
+#include "renderer_choice.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& conte
   job.setup.nHeight = pOutput->Height();
   job.environment = RendererEnvironment(pOutput->DirectoryPath());
   job.nMessagesFd = devNull.Get();
-  job.nRenderers = RenderersForThisMachine();
+  job.nRenderers = RenderersForDocument(pszDocument);
   const bool bCollate = choices.eCollate == StandardJobOptions::Collate::kCollated;
   job.nCopies = bCollate ? choices.nCopies : 1;
   job.bDuplex = pOutput->Duplex();
