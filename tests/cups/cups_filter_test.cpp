@@ -1,5 +1,6 @@
 // The CUPS filter run as CUPS runs it, without a scheduler: arguments,
 // environment, exact pages, errors, cancelling and clean-up.
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ghostscript.h"
 #include "print_check.h"
 #include "shared_copy.h"
 #include "wait_until.h"
@@ -128,6 +130,66 @@ TEST_F(CupsFilterTest, ParallelRenderersKeepThePageOrder) {
     ExpectPages(job, RenderReference(strPdf, kA6Width, kA6Height), test.order, kA6Width, kA6Height,
                 test.bGrey, test.bDuplex);
   }
+  EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
+}
+
+// This thread's processors cut to the first two for the time of a test;
+// children started meanwhile inherit the set.
+class TwoProcessors {
+ public:
+  TwoProcessors() {
+    CPU_ZERO(&m_saved);
+    if (sched_getaffinity(0, sizeof m_saved, &m_saved) != 0 || CPU_COUNT(&m_saved) < 2) return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int nCpu = 0; nCpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++nCpu) {
+      if (CPU_ISSET(nCpu, &m_saved)) CPU_SET(nCpu, &two);
+    }
+    m_bSet = sched_setaffinity(0, sizeof two, &two) == 0;
+  }
+  ~TwoProcessors() {
+    if (m_bSet) sched_setaffinity(0, sizeof m_saved, &m_saved);
+  }
+  TwoProcessors(const TwoProcessors&) = delete;
+  TwoProcessors& operator=(const TwoProcessors&) = delete;
+  bool Set() const { return m_bSet; }
+
+ private:
+  cpu_set_t m_saved;
+  bool m_bSet = false;
+};
+
+// Without VX_RENDERERS the filter on two processors chooses by the
+// document: two renderers for pages of large photos (a 2000 x 1500 picture
+// each, 3 million samples a page), one for text; the photo pages still come
+// in page order, pixel for pixel ghostscript's own.
+TEST_F(CupsFilterTest, RenderersChosenByTheDocumentOnTwoProcessors) {
+  const TwoProcessors pinned;
+  if (!pinned.Set()) GTEST_SKIP() << "this machine has not two processors to give the filter";
+  const std::string strPhotos = m_dir.File("photos.pdf");
+  const RunResult made = pwgtest::RunProgram(pwgtest::GhostscriptRun(
+      GHOSTSCRIPT_PATH,
+      {"-sDEVICE=pdfwrite", "-sPAPERSIZE=a4", "-sOutputFile=" + strPhotos, "-c",
+       "/row 6000 string def 1 1 3 { /pg exch def"
+       " 0 1 5999 { row exch dup pg mul 256 mod put } for"
+       " gsave 40 200 translate 515 386 scale"
+       " 2000 1500 8 [2000 0 0 -1500 0 1500] { row } false 3 colorimage grestore showpage } for"}));
+  ASSERT_EQ(made.Status(), 0) << made.sErr;
+  const std::string strText = m_dir.File("text.pdf");
+  MakeTestPdf(strText, 3);
+
+  RunResult run = RunFilter("1", "PageSize=A6", strPhotos);
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
+  EXPECT_NE(run.sErr.find("DEBUG: 2 renderers, odd and even pages\n"), std::string::npos)
+      << run.sErr;
+  PrintedJob job;
+  ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
+  ExpectPages(job, RenderReference(strPhotos, kA6Width, kA6Height), {1, 2, 3}, kA6Width, kA6Height,
+              false, false);
+
+  run = RunFilter("1", "PageSize=A6", strText);
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
+  EXPECT_NE(run.sErr.find("DEBUG: 1 renderer\n"), std::string::npos) << run.sErr;
   EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
 }
 
