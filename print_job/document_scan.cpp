@@ -112,9 +112,11 @@ int64_t SaturatedAdd(int64_t nSum, int64_t nAdded) {
 }
 
 // The text of a stream's dictionary: from the "obj" keyword before the
-// "stream" keyword at nStream to it, looked for within kDictionaryReach.
-std::string_view DictionaryBefore(std::string_view bytes, size_t nStream) {
-  const size_t nFrom = nStream > kDictionaryReach ? nStream - kDictionaryReach : 0;
+// "stream" keyword at nStream to it, looked for within kDictionaryReach and
+// not before nNotBefore (the end of the stream before).
+std::string_view DictionaryBefore(std::string_view bytes, size_t nNotBefore, size_t nStream) {
+  const size_t nFrom =
+      std::max(nNotBefore, nStream > kDictionaryReach ? nStream - kDictionaryReach : 0);
   const size_t nObj = bytes.substr(nFrom, nStream - nFrom).rfind("obj");
   const size_t nBegin = nObj == std::string_view::npos ? nFrom : nFrom + nObj;
   return bytes.substr(nBegin, nStream - nBegin);
@@ -150,12 +152,13 @@ void TakePageCounts(std::string_view bytes, size_t nFrom, size_t nTo, DocumentSc
   }
 }
 
-// Takes the stream object whose "stream" keyword is at nStream: counts it,
-// and its image. Returns where its data ends as far as a direct /Length
-// tells, so that the walk does not look through the data.
-size_t TakeStream(std::string_view bytes, size_t nStream, DocumentScan* pScan) {
+// Takes the stream object whose "stream" keyword is at nStream, the stream
+// before having ended at nNotBefore: counts it, and its image. Returns
+// where its data ends as far as a direct /Length tells, so that the walk
+// does not look through the data.
+size_t TakeStream(std::string_view bytes, size_t nNotBefore, size_t nStream, DocumentScan* pScan) {
   ++pScan->nStreams;
-  const std::string_view dictionary = DictionaryBefore(bytes, nStream);
+  const std::string_view dictionary = DictionaryBefore(bytes, nNotBefore, nStream);
   TakeImage(dictionary, pScan);
   const size_t nData = nStream + kStreamKeyword.size();
   const int64_t nLength = IntegerOf(dictionary, "/Length");
@@ -175,7 +178,7 @@ void Walk(std::string_view bytes, DocumentScan* pScan) {
     if (nStream >= kEnd.size() && bytes.compare(nStream - kEnd.size(), kEnd.size(), kEnd) == 0) {
       nPos = nStream + kStreamKeyword.size();  // "endstream"
     } else {
-      nPos = TakeStream(bytes, nStream, pScan);
+      nPos = TakeStream(bytes, nPos, nStream, pScan);
     }
   }
 }

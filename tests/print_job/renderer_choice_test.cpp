@@ -63,6 +63,17 @@ TEST(DocumentScan, DocumentsThatAreNotPdfHaveNothingToCount) {
   }
 }
 
+// A stream after an image's, in the same object (a broken file), does not
+// take the image's dictionary for its own.
+TEST(DocumentScan, EachImageCountsOnce) {
+  const DocumentScan scan = ScanText(
+      "%PDF-1.4\n4 0 obj\n<</Subtype/Image/Width 10/Height 10/Length 1>>stream\nA\nendstream\n"
+      "<</Length 1>>stream\nB\nendstream\nendobj\n");
+  EXPECT_EQ(scan.nStreams, 2);
+  EXPECT_EQ(scan.nImages, 1);
+  EXPECT_EQ(scan.nImageSamples, 100);
+}
+
 // Sizes that are no plain numbers, or numbers too large to be sizes, give
 // no samples; the image still counts.
 TEST(DocumentScan, SizesThatAreNotNumbersGiveNoSamples) {
