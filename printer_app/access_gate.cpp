@@ -156,8 +156,10 @@ Requester Identify(pappl_client_t* client) {
   if (!account && peer.ss_family != AF_LOCAL && !IsLoopbackAddress(peer))
     account = LoginAccount(client, peer);
   if (!account) return {Standing::kUnverified, UnverifiedName(client, peer)};
+  // A server that a user runs for themselves is theirs to administer.
   const bool bAdministrator =
-      IsAdministrator(*account, AdminGroup()) && HostNamesThisServer(client, peer);
+      (IsAdministrator(*account, AdminGroup()) || account->uid == geteuid()) &&
+      HostNamesThisServer(client, peer);
   return {bAdministrator ? Standing::kAdministrator : Standing::kUser, account->strName};
 }
 
@@ -201,18 +203,26 @@ Target TargetOf(pappl_client_t* client, ipp_t* request, const Requester& who) {
   return IsJobOf(job, who) ? Target::kOwn : Target::kOther;
 }
 
+// The requester as the request's user: PAPPL makes it the owner of the jobs
+// it creates. Get-Jobs keeps the name it gives: with my-jobs it only picks
+// the jobs listed, and what the list shows of each depends on who asks.
+void SetRequester(pappl_client_t* client, ipp_t* request, const Requester& who) {
+  papplClientSetUsername(client, who.strName.c_str());
+  if (ippGetOperation(request) == IPP_OP_GET_JOBS) return;
+  ipp_attribute_t* user;
+  while ((user = ippFindAttribute(request, "requesting-user-name", IPP_TAG_ZERO)) != nullptr)
+    ippDeleteAttribute(request, user);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               who.strName.c_str());
+}
+
 // The request as PAPPL may take it: no secrets, no job attributes only the
 // server sets, the requester as its user; Get-Jobs answers with job-id,
 // which tells the requester's own jobs from others'.
 void PrepareRequest(pappl_client_t* client, ipp_t* request, const Requester& who) {
   DropSecretAttributes(request);
   DropServerSetJobAttributes(request);
-  ipp_attribute_t* user;
-  while ((user = ippFindAttribute(request, "requesting-user-name", IPP_TAG_ZERO)) != nullptr)
-    ippDeleteAttribute(request, user);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               who.strName.c_str());
-  papplClientSetUsername(client, who.strName.c_str());
+  SetRequester(client, request, who);
   ipp_attribute_t* wanted = ippFindAttribute(request, "requested-attributes", IPP_TAG_KEYWORD);
   if (ippGetOperation(request) == IPP_OP_GET_JOBS && wanted != nullptr &&
       !ippContainsString(wanted, "job-id")) {

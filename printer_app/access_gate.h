@@ -29,10 +29,11 @@ constexpr http_status_t kAnsweredHere = HTTP_STATUS_NONE;
 
 // Decides on the client's current request before PAPPL acts on it. An IPP
 // request first loses its secrets and the job attributes only the server
-// sets, and gets the requester's name as its requesting-user-name (PAPPL's
-// job owner); an allowed raster stream is admitted by the job queue. A web
-// page or form (no IPP request) needs an administrator. HTTP_STATUS_CONTINUE
-// to go on, kAnsweredHere, or the status that refuses the request.
+// sets, and the requester's name becomes the client's user name (PAPPL's
+// job owner) and, but for Get-Jobs, its requesting-user-name; an allowed
+// raster stream is admitted by the job queue. A web page or form (no IPP
+// request) needs an administrator. HTTP_STATUS_CONTINUE to go on,
+// kAnsweredHere, or the status that refuses the request.
 http_status_t AuthorizeClient(pappl_client_t* client);
 
 // True when the client is an administrator (who alone submits web forms).
