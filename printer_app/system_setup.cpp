@@ -12,18 +12,20 @@
 #include <utility>
 #include <vector>
 
-#include "access_policy.h"
+#include "access_gate.h"
 #include "app_context.h"
 #include "job_queue.h"
 #include "log_detail.h"
+#include "pappl_overrides.h"
 #include "pdf_filter.h"
 #include "printer_driver.h"
-#include "secret_attributes.h"
-#include "stream_request.h"
 
 namespace {
 
 constexpr char kProgramName[] = "vxprinter";
+// The web pages' footer. PAPPL 1.3.1 crashes on a page asked for with an
+// Accept-Language header when there is none.
+constexpr char kFooterHtml[] = "vxprinter &middot; driverless printing";
 
 // Where PAPPL would keep a file of this program: the system's directory for
 // root, else the user's configuration directory, else the temporary one.
@@ -77,15 +79,11 @@ void NoteEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, papp
   static_cast<const AppContext*>(data)->pQueue->Notice(printer, job, event);
 }
 
-// The authorization callback: PAPPL calls it before it looks at a job
-// request, so secrets are dropped and a raster stream is admitted here;
-// then the access policy.
-http_status_t AuthorizeRequest(pappl_client_t* client, const char* group, gid_t groupid,
-                               void* data) {
-  const AppContext* pContext = static_cast<const AppContext*>(data);
-  DropSecretAttributes(papplClientGetRequest(client));
-  if (SendsRasterStream(client)) pContext->pQueue->AdmitStream(papplClientGetPrinter(client));
-  return AuthorizeLocalAdministration(client, group, groupid, data);
+// The authorization callback. With one installed PAPPL's web pages ask
+// papplClientIsAuthorized, whose decision (like every other) the access gate
+// takes over (pappl_overrides.cpp); this callback decides the same way.
+http_status_t AuthorizeRequest(pappl_client_t* client, const char*, gid_t, void*) {
+  return AuthorizeClient(client);
 }
 
 std::vector<std::pair<std::string, std::string>> OptionPairs(int nOptions,
@@ -107,6 +105,11 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   AppContext* pContext = static_cast<AppContext*>(data);
   ServerOptions& settings = pContext->options;
   std::string strError;
+  if (!PapplOverridesActive(&strError)) {
+    std::fprintf(stderr, "%s: refusing to run without its access check: %s\n", kProgramName,
+                 strError.c_str());
+    return nullptr;
+  }
   if (!ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
@@ -138,6 +141,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   if (system == nullptr) return nullptr;
   if (!settings.strAdminGroup.empty())
     papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
+  papplSystemSetFooterHTML(system, kFooterHtml);
   papplSystemSetPrinterDrivers(system, static_cast<int>(pContext->driverTable.size()),
                                pContext->driverTable.data(), MatchDevice, CreatePrinter,
                                FillDriverData, pContext);
@@ -152,13 +156,11 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     papplSystemDelete(system);
     return nullptr;
   }
-  // With a PAM service PAPPL's own check must run, which it does only
-  // without an authorization callback: printers then lift their hold at
-  // idle instead of admitting raster streams in the callback.
-  const bool bHook = settings.strAuthService.empty();
-  if (bHook) papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
+  ConfigureAccess({settings.strAdminGroup, settings.strAuthService, settings.strListenHostname,
+                   pContext->pQueue});
+  papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
   papplSystemSetEventCallback(system, NoteEvent, pContext);
-  pContext->pQueue->Start(system, bHook, WantsDetailLines(settings.strLogLevel));
+  pContext->pQueue->Start(system, true, WantsDetailLines(settings.strLogLevel));
   papplSystemLoadState(system, settings.strStateFile.c_str());
   papplSystemSetSaveCallback(system, SaveState, pContext);
   return system;

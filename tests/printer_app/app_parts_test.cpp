@@ -1,9 +1,8 @@
 // The parts of vxprinter with logic of their own: standard job options as
-// settings-tool pairs, the server's command-line options, who may change
-// settings, and what keeps secrets out of the log and the spool.
+// settings-tool pairs, the server's command-line options, and what keeps
+// secrets out of the log and the spool (who may do what: access_test.cpp).
 #include <gtest/gtest.h>
 
-#include "access_policy.h"
 #include "log_detail.h"
 #include "model_offer.h"
 #include "secret_attributes.h"
@@ -130,22 +129,6 @@ TEST(ServerOptions, FindsTheServerSubcommand) {
   EXPECT_TRUE(IsLoopbackName("[::1]"));
   EXPECT_FALSE(IsLoopbackName("*"));
   EXPECT_FALSE(IsLoopbackName("192.0.2.1"));
-}
-
-// This host may do anything; other hosts may print and follow their jobs
-// but neither use the settings pages nor administer.
-TEST(AccessPolicy, SettingsOnlyFromThisHost) {
-  EXPECT_TRUE(IsRequestAllowed(true, false, IPP_OP_CUPS_NONE));
-  EXPECT_TRUE(IsRequestAllowed(true, true, IPP_OP_DELETE_PRINTER));
-  EXPECT_FALSE(IsRequestAllowed(false, false, IPP_OP_CUPS_NONE));  // a web page
-  for (ipp_op_t op : {IPP_OP_CREATE_PRINTER, IPP_OP_DELETE_PRINTER, IPP_OP_SET_PRINTER_ATTRIBUTES,
-                      IPP_OP_PAUSE_PRINTER, IPP_OP_SHUTDOWN_ALL_PRINTERS, IPP_OP_CANCEL_JOBS}) {
-    EXPECT_FALSE(IsRequestAllowed(false, true, op)) << ippOpString(op);
-  }
-  for (ipp_op_t op : {IPP_OP_PRINT_JOB, IPP_OP_CREATE_JOB, IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB,
-                      IPP_OP_GET_JOB_ATTRIBUTES, IPP_OP_VALIDATE_JOB}) {
-    EXPECT_TRUE(IsRequestAllowed(false, true, op)) << ippOpString(op);
-  }
 }
 
 // PAPPL never runs at its debug level, where it writes every request's

@@ -1,6 +1,7 @@
 #include "app_server.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,11 @@ constexpr milliseconds kStartStep{50};
 constexpr milliseconds kPollStep{100};
 
 }  // namespace
+
+std::string OwnUserName() {
+  const passwd* pEntry = getpwuid(getuid());
+  return pEntry != nullptr ? pEntry->pw_name : std::to_string(getuid());
+}
 
 std::string OnlyFileIn(const std::string& strDirectory) {
   std::vector<std::string> files;
@@ -57,10 +63,13 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
     argv.push_back("-o");
     argv.push_back(strOption);
   }
+  // SNAP_COMMON puts a root server's local socket into the scratch
+  // directory (else it would be /run/vxprinter.sock).
   const std::vector<std::string> env =
-      BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS"},
+      BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS", "SNAP_COMMON"},
                        {"TMPDIR=" + m_dir.File("tmp"), "UBSAN_OPTIONS=print_stacktrace=1",
-                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS});
+                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+                        "SNAP_COMMON=" + m_dir.Path().string()});
   if (!m_server.Start(VXPRINTER_PATH, argv, env, -1, -1, -1)) {
     *pstrWhy = "cannot start vxprinter";
     return false;
@@ -89,6 +98,11 @@ void AppServer::Stop(bool bKill) {
   if (!m_server.Running()) return;
   if (bKill) m_server.Signal(SIGKILL);
   m_server.Stop(kStopMillis);
+}
+
+int AppServer::WaitForExit(int nSeconds) {
+  int nStatus = -1;
+  return m_server.WaitFor(nSeconds * 1000, &nStatus) ? nStatus : -1;
 }
 
 http_t* AppServer::Connect() const {
@@ -128,7 +142,7 @@ RunResult AppServer::Command(const std::string& strSubcommand,
                              "ipp://127.0.0.1:" + std::to_string(m_nPort) + "/ipp/system"});
   return RunProgram(VXPRINTER_PATH, args,
                     {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
-                     "TMPDIR=" + m_dir.File("tmp")});
+                     "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
 }
 
 ::testing::AssertionResult AppServer::AddPrinter(const std::string& strName,

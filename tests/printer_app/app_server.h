@@ -24,12 +24,17 @@ class AppServer {
   ~AppServer();  // stops the server
 
   // Starts "vxprinter server" on a free port of 127.0.0.1 with the state
-  // file, spool and log in the scratch directory (kept across Restart).
+  // file, spool, log and local socket in the scratch directory (kept across
+  // Restart).
   // extra: further "-o" options. False with the reason in *pstrWhy.
   bool Start(std::string* pstrWhy, const std::vector<std::string>& extra = {});
   // Ends the server with SIGTERM, killing it (SIGKILL) when it still runs
   // after 20 s, or at once when bKill; the scratch directory stays.
   void Stop(bool bKill = false);
+
+  // Waits (at most nSeconds) for the server to end by itself (after
+  // Shutdown-All-Printers); its exit status, or -1 when it still runs.
+  int WaitForExit(int nSeconds);
 
   // Runs a client sub-command ("add", "delete", ...) against this server
   // through its IPP system URI.
@@ -63,6 +68,9 @@ class AppServer {
   ipp_t* PrinterAttributes(const std::string& strPrinter) const;
 
   std::string PrinterUri(const std::string& strPrinter) const;
+  // The server's local socket (in the scratch directory, which every user
+  // may enter).
+  std::string SocketPath() const { return m_dir.File("vxprinter.sock"); }
   int Port() const { return m_nPort; }
   const TempDir& Dir() const { return m_dir; }
   std::string Log() const { return ReadFile(m_dir.File("log")); }
@@ -79,6 +87,10 @@ class AppServer {
   int m_nPort = 0;
   ChildProcess m_server;
 };
+
+// The owner vxprinter gives the jobs this process sends, whatever
+// requesting-user-name they carry: this process's user's login name.
+std::string OwnUserName();
 
 // The only regular file in a directory, empty when there is not exactly one.
 std::string OnlyFileIn(const std::string& strDirectory);

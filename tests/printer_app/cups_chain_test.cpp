@@ -3,6 +3,8 @@
 // printer job at vxprinter's file: device checked against ghostscript's
 // own rendering of what CUPS sent (the document as CUPS' pdftopdf puts it
 // on the queue's paper).
+#include <unistd.h>
+
 #include "app_server.h"
 #include "cups_server.h"
 
@@ -37,7 +39,7 @@ class CupsChainTest : public ::testing::Test {
 };
 
 // A4, grey, long-edge duplex asked for with lp's standard options: the
-// printer job says so in its PJL header, names the job and its user, and
+// printer job says so in its PJL header, names the job and its sender, and
 // holds the pages CUPS sent, every second one turned. (Unscaled: by default
 // pdftopdf shrinks an A4 page into the queue's printable area.)
 TEST_F(CupsChainTest, LpPrintsThroughVxprinter) {
@@ -57,9 +59,13 @@ TEST_F(CupsChainTest, LpPrintsThroughVxprinter) {
   ASSERT_TRUE(m_app.WaitIdle(kQueue, kJobSeconds)) << m_app.Log();
   PrintedJob job;
   ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
+  // vxprinter's job belongs to whoever sent it: cupsd's ipp backend, which
+  // a root cupsd runs as its User (lp), not the user lp names.
+  const std::string strSender = getuid() == 0 ? "lp" : OwnUserName();
+  EXPECT_TRUE(HasPjlLine(job, "@PJL SET USERNAME=\"" + strSender + "\"")) << strSender;
   for (const char* pszLine :
-       {"@PJL SET USERNAME=\"tester\"", "@PJL SET JOBNAME=\"Chain report\"", "@PJL SET PAPER=A4",
-        "@PJL SET BORDERLESS=OFF", "@PJL SET RENDERMODE=GRAYSCALE", "@PJL SET DUPLEX=ON"}) {
+       {"@PJL SET JOBNAME=\"Chain report\"", "@PJL SET PAPER=A4", "@PJL SET BORDERLESS=OFF",
+        "@PJL SET RENDERMODE=GRAYSCALE", "@PJL SET DUPLEX=ON"}) {
     EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
   }
   EXPECT_FALSE(job.bCancelled);

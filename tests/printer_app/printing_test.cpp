@@ -247,10 +247,10 @@ TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
     ASSERT_GT(nJob, 0) << strWhy;
     ASSERT_EQ(m_server.WaitForJob(strPrinter, nJob), IPP_JSTATE_COMPLETED) << m_server.Log();
     const std::string strAppJob = ReadFile(OnlyFileIn(strOut));
-    RunResult filter = RunProgram(
-        FILTER_PATH,
-        {"pdftovxpwg", "7", "tester", "report", c.pszFilterCopies, c.pszFilterOptions, m_strPdf},
-        {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
+    RunResult filter = RunProgram(FILTER_PATH,
+                                  {"pdftovxpwg", "7", OwnUserName(), "report", c.pszFilterCopies,
+                                   c.pszFilterOptions, m_strPdf},
+                                  {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
     ASSERT_EQ(filter.Status(), 0) << filter.sErr;
     EXPECT_EQ(strAppJob.size(), filter.sOut.size());
     EXPECT_TRUE(strAppJob == filter.sOut) << "the jobs differ";
