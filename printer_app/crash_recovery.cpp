@@ -32,8 +32,8 @@ bool ReadNumber(const std::string& strText, size_t* pnPos, int* pnValue) {
          strText[nPos] <= '9') {
     nValue = nValue * 10 + (strText[nPos++] - '0');
   }
-  if (nPos == *pnPos || nValue <= 0 || (nPos < strText.size() && std::isdigit(
-                                            static_cast<unsigned char>(strText[nPos])))) {
+  if (nPos == *pnPos || nValue <= 0 ||
+      (nPos < strText.size() && std::isdigit(static_cast<unsigned char>(strText[nPos])))) {
     return false;
   }
   *pnPos = nPos;
@@ -42,8 +42,7 @@ bool ReadNumber(const std::string& strText, size_t* pnPos, int* pnValue) {
 }
 
 // "<a><printer><b><job>-": the key.
-bool ParseKeyName(const std::string& strName, char cFirst, const char* pszBetween,
-                  JobKey* pKey) {
+bool ParseKeyName(const std::string& strName, char cFirst, const char* pszBetween, JobKey* pKey) {
   size_t nPos = 1;
   const size_t nBetween = std::strlen(pszBetween);
   if (strName.empty() || strName[0] != cFirst || !ReadNumber(strName, &nPos, &pKey->first) ||
@@ -51,8 +50,7 @@ bool ParseKeyName(const std::string& strName, char cFirst, const char* pszBetwee
     return false;
   }
   nPos += nBetween;
-  return ReadNumber(strName, &nPos, &pKey->second) && nPos < strName.size() &&
-         strName[nPos] == '-';
+  return ReadNumber(strName, &nPos, &pKey->second) && nPos < strName.size() && strName[nPos] == '-';
 }
 
 std::vector<std::string> Names(const std::string& strDirectory) {
@@ -132,7 +130,8 @@ RecoveryPlan PlanRecovery(const RecoveryInput& input) {
 
 void ApplyJobIdMark(pappl_printer_t* printer, const JobIdMark& marks) {
   const int nHighest = marks.Highest(papplPrinterGetID(printer));
-  if (nHighest >= papplPrinterGetNextJobID(printer)) papplPrinterSetNextJobID(printer, nHighest + 1);
+  if (nHighest >= papplPrinterGetNextJobID(printer))
+    papplPrinterSetNextJobID(printer, nHighest + 1);
 }
 
 namespace {
@@ -173,8 +172,8 @@ void SweepFileOutput(pappl_printer_t* printer, void* data) {
 }
 
 // Removes what the plan lists and the part files of file: devices.
-void RemoveLeftovers(pappl_system_t* system, const RecoveryPlan& plan,
-                     const std::string& strSpool, const std::string& strFileDirectory) {
+void RemoveLeftovers(pappl_system_t* system, const RecoveryPlan& plan, const std::string& strSpool,
+                     const std::string& strFileDirectory) {
   for (const std::string& strName : plan.removeDirectories) {
     RemoveDirectoryTree(JobDirectoriesOf(strSpool) + "/" + strName);
   }

@@ -24,12 +24,13 @@
 #include "device_schemes.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
+#include <vector>
 
 #include "file_device.h"
 #include "file_device_path.h"
@@ -86,8 +87,8 @@ std::string PublicUri(const char* pszPrivateUri, const char* pszPublicScheme) {
 }
 
 bool OpenFile(pappl_device_t* device, const char* device_uri, const char*) {
-  auto pDevice = std::make_shared<FileDevice>(g_settings.strFileDirectory,
-                                              PublicUri(device_uri, "file"));
+  auto pDevice =
+      std::make_shared<FileDevice>(g_settings.strFileDirectory, PublicUri(device_uri, "file"));
   // A refused device opens all the same: it takes no byte, and the job
   // that uses it fails at once saying why (PAPPL would keep trying to open
   // it otherwise).
@@ -179,8 +180,7 @@ extern "C" bool papplDeviceIsSupported(const char* uri) {
     return pSupported(uri);
   }
   if (!bSupported && g_system != nullptr) {
-    papplLog(g_system, PAPPL_LOGLEVEL_ERROR, "Refused the device URI %s: %s", uri,
-             strWhy.c_str());
+    papplLog(g_system, PAPPL_LOGLEVEL_ERROR, "Refused the device URI %s: %s", uri, strWhy.c_str());
   }
   return bSupported;
 }
@@ -193,8 +193,9 @@ bool ConfigureDevices(pappl_system_t* system, const DeviceSettings& settings,
       dlsym(RTLD_DEFAULT, "papplDeviceIsSupported") != reinterpret_cast<void*>(pOursSupported) ||
       PapplOpen() == nullptr || PapplOpen() == pOurs || PapplIsSupported() == nullptr ||
       PapplIsSupported() == pOursSupported) {
-    *pstrWhy = "the device layer does not replace PAPPL's papplDeviceOpen (is the program linked "
-               "with --export-dynamic-symbol=papplDeviceOpen?)";
+    *pstrWhy =
+        "the device layer does not replace PAPPL's papplDeviceOpen (is the program linked "
+        "with --export-dynamic-symbol=papplDeviceOpen?)";
     return false;
   }
   if (!settings.strFileDirectory.empty()) {

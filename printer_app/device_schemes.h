@@ -18,8 +18,7 @@ struct DeviceSettings {
 // Call once, before any device is opened. False with the reason in
 // *pstrWhy: the layer is not in place (the server must not run then), or
 // the file device directory is not a directory.
-bool ConfigureDevices(pappl_system_t* system, const DeviceSettings& settings,
-                      std::string* pstrWhy);
+bool ConfigureDevices(pappl_system_t* system, const DeviceSettings& settings, std::string* pstrWhy);
 
 // The settings ConfigureDevices kept.
 const DeviceSettings& CurrentDeviceSettings();

@@ -24,8 +24,7 @@ constexpr char kPartPrefix[] = ".vxprinter-";
 constexpr char kPartSuffix[] = ".part";
 constexpr size_t kExtensionMax = 16;
 constexpr int kNameAttempts = 16;
-constexpr char kUniqueAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char kUniqueAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kUniqueLength = 6;
 
 struct FileUri {
@@ -89,7 +88,8 @@ std::string RandomUnique() {
     for (size_t i = 0; i < kUniqueLength; ++i) aBytes[i] = static_cast<unsigned char>(rand());
   }
   std::string strUnique;
-  for (unsigned char nByte : aBytes) strUnique += kUniqueAlphabet[nByte % (sizeof kUniqueAlphabet - 1)];
+  for (unsigned char nByte : aBytes)
+    strUnique += kUniqueAlphabet[nByte % (sizeof kUniqueAlphabet - 1)];
   return strUnique;
 }
 
@@ -200,8 +200,8 @@ void FileDevice::EndJob() {
     if (errno != EEXIST) break;
     strUnique = RandomUnique();
   }
-  papplDeviceError(Handle(), "Cannot name the file of job %d in %s: %s", m_nJob,
-                   m_strUri.c_str(), std::strerror(errno));
+  papplDeviceError(Handle(), "Cannot name the file of job %d in %s: %s", m_nJob, m_strUri.c_str(),
+                   std::strerror(errno));
 }
 
 int RemoveAbandonedOutput(const std::string& strAllowed, const std::string& strUri) {
@@ -214,8 +214,8 @@ int RemoveAbandonedOutput(const std::string& strAllowed, const std::string& strU
   int nRemoved = 0;
   while (const dirent* pEntry = readdir(pDir.get())) {
     if (!IsPartName(pEntry->d_name)) continue;
-    Descriptor part(openat(directory.Get(), pEntry->d_name,
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Descriptor part(
+        openat(directory.Get(), pEntry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat stInfo;
     // A part file some process still writes is locked.
     if (part.Valid() && fstat(part.Get(), &stInfo) == 0 && S_ISREG(stInfo.st_mode) &&

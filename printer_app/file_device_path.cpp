@@ -54,8 +54,7 @@ bool SplitFileDevicePath(const std::string& strAllowed, const std::string& strPa
       !SplitAbsolutePath(strPath, &path, pstrWhy)) {
     return false;
   }
-  if (path.size() < allowed.size() ||
-      !std::equal(allowed.begin(), allowed.end(), path.begin())) {
+  if (path.size() < allowed.size() || !std::equal(allowed.begin(), allowed.end(), path.begin())) {
     *pstrWhy = "\"" + strPath + "\" is outside the file device directory " + Joined(allowed);
     return false;
   }
@@ -80,10 +79,10 @@ bool OpenFileDeviceDirectory(const std::string& strAllowed, const std::string& s
     if (!next.Valid()) {
       const int nError = errno;
       struct stat stInfo;
-      const bool bLink = fstatat(directory.Get(), strComponent.c_str(), &stInfo,
-                                 AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISLNK(stInfo.st_mode);
-      *pstrWhy = strReached + (bLink ? " is a symbolic link"
+      const bool bLink =
+          fstatat(directory.Get(), strComponent.c_str(), &stInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(stInfo.st_mode);
+      *pstrWhy = strReached + (bLink               ? " is a symbolic link"
                                : nError == ENOTDIR ? " is not a directory"
                                                    : ": " + std::string(std::strerror(nError)));
       return false;

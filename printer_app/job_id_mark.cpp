@@ -58,5 +58,6 @@ bool JobIdMark::Write() const {
   const std::string strNew = m_strPath + ".new";
   std::string strWhy;
   unlink(strNew.c_str());
-  return WritePrivateFile(strNew, strText, &strWhy) && rename(strNew.c_str(), m_strPath.c_str()) == 0;
+  return WritePrivateFile(strNew, strText, &strWhy) &&
+         rename(strNew.c_str(), m_strPath.c_str()) == 0;
 }

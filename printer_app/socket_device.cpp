@@ -104,8 +104,8 @@ bool SocketDevice::WaitForRoom(int64_t nLastProgressMillis) {
     const int64_t nLeft = nLastProgressMillis + nLimit - NowMillis();
     if (nLeft <= 0) {
       GiveUp(bCancelled ? "The printer took no more data after the job was cancelled"
-                        : "The printer accepted no data for " +
-                              std::to_string(m_nTimeoutSeconds) + " seconds");
+                        : "The printer accepted no data for " + std::to_string(m_nTimeoutSeconds) +
+                              " seconds");
       return false;
     }
     // Once the cancel is seen, the wake descriptor stays readable: it is

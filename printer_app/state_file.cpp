@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,8 +95,10 @@ void SetOption(Options* pOptions, const char* pszName, const std::string& strVal
   pOptions->emplace_back(pszName, strValue);
 }
 
-// A directive line as PAPPL's write_options makes it.
-std::string EncodeOptions(const char* pszDirective, const Options& options) {
+// A directive line as PAPPL's write_options makes it (in name order, as
+// cupsAddOption keeps options).
+std::string EncodeOptions(const char* pszDirective, Options options) {
+  std::sort(options.begin(), options.end());
   std::string strLine = pszDirective;
   for (const auto& [strName, strValue] : options) {
     strLine += " " + strName + "=\"";
@@ -180,8 +183,7 @@ std::vector<SavedJob> ReadSavedJobs(const std::string& strText) {
   return jobs;
 }
 
-std::string AbortSavedJobs(const std::string& strText, const std::set<JobKey>& abort,
-                           time_t tNow) {
+std::string AbortSavedJobs(const std::string& strText, const std::set<JobKey>& abort, time_t tNow) {
   return WalkJobLines(strText, [&](int nPrinter, const std::string& strLine, Options options) {
     const JobKey key{nPrinter, ToInt(FindOption(options, "id"), 0)};
     if (abort.count(key) == 0) return strLine;
@@ -223,8 +225,8 @@ bool SaveStateFile(pappl_system_t* system, const std::string& strPath) {
   }
   close(nFd);
   std::string strText;
-  bool bSaved = papplSystemSaveState(system, strTemplate.c_str()) &&
-                ReadWholeFile(strTemplate, &strText);
+  bool bSaved =
+      papplSystemSaveState(system, strTemplate.c_str()) && ReadWholeFile(strTemplate, &strText);
   if (bSaved) {
     const std::string strMended = JoinBrokenJobLines(strText);
     if (strMended != strText) bSaved = RewriteFile(strTemplate, strMended);

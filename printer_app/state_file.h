@@ -54,5 +54,4 @@ bool ReadWholeFile(const std::string& strPath, std::string* pstrText);
 
 // Writes a new file of mode 0600 (O_EXCL: an existing file is an error).
 // False with the reason in *pstrWhy.
-bool WritePrivateFile(const std::string& strPath, const std::string& strText,
-                      std::string* pstrWhy);
+bool WritePrivateFile(const std::string& strPath, const std::string& strText, std::string* pstrWhy);

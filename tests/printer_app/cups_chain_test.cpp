@@ -3,6 +3,8 @@
 // printer job at vxprinter's file: device checked against ghostscript's
 // own rendering of what CUPS sent (the document as CUPS' pdftopdf puts it
 // on the queue's paper).
+#include <sys/stat.h>
+
 #include "app_server.h"
 #include "cups_server.h"
 
@@ -19,8 +21,8 @@ class CupsChainTest : public ::testing::Test {
     std::string strWhy;
     if (!CupsServer::Installed(&strWhy)) GTEST_SKIP() << strWhy;
     ASSERT_TRUE(m_app.Start(&strWhy)) << strWhy;
-    m_strDevice = m_app.Dir().File("device.bin");
-    WriteFile(m_strDevice, "");
+    m_strDevice = m_app.Dir().File("device");
+    ASSERT_EQ(mkdir(m_strDevice.c_str(), 0700), 0);
     ASSERT_TRUE(m_app.AddPrinter(kQueue, "vx100", "file://" + m_strDevice));
     ASSERT_TRUE(m_cups.Start(&strWhy)) << strWhy;
     // The queue as the README makes it: cupsd asks vxprinter what it offers.
@@ -33,7 +35,7 @@ class CupsChainTest : public ::testing::Test {
 
   AppServer m_app;
   CupsServer m_cups;
-  std::string m_strDevice;
+  std::string m_strDevice;  // the file: device's directory
 };
 
 // A4, grey, long-edge duplex asked for with lp's standard options: the
@@ -56,7 +58,7 @@ TEST_F(CupsChainTest, LpPrintsThroughVxprinter) {
   // device once vxprinter is idle again.
   ASSERT_TRUE(m_app.WaitIdle(kQueue, kJobSeconds)) << m_app.Log();
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
+  ASSERT_TRUE(ReadPrintedJob(ReadFile(OnlyFileIn(m_strDevice)), &job));
   for (const char* pszLine :
        {"@PJL SET USERNAME=\"tester\"", "@PJL SET JOBNAME=\"Chain report\"", "@PJL SET PAPER=A4",
         "@PJL SET BORDERLESS=OFF", "@PJL SET RENDERMODE=GRAYSCALE", "@PJL SET DUPLEX=ON"}) {
