@@ -1,5 +1,6 @@
-// The job's private directory (mode 0700 under TMPDIR) and its removal with
-// everything in it at the end of the run.
+// The job's private directory (mode 0700, under TMPDIR unless the caller
+// names a parent) and its removal with everything in it at the end of the
+// run.
 #include "job_directory.h"
 
 #include <ftw.h>
@@ -19,15 +20,22 @@ int RemoveEntry(const char* pszPath, const struct stat*, int, struct FTW*) {
 
 }  // namespace
 
+void RemoveDirectoryTree(const std::string& strPath) {
+  nftw(strPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 JobDirectory::~JobDirectory() {
   if (m_strPath.empty()) return;
-  nftw(m_strPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  RemoveDirectoryTree(m_strPath);
 }
 
 bool JobDirectory::Create() {
   const char* pszBase = std::getenv("TMPDIR");
-  std::string strTemplate = (pszBase != nullptr && pszBase[0] != '\0') ? pszBase : "/tmp";
-  strTemplate += "/vxjob-XXXXXX";
+  return Create((pszBase != nullptr && pszBase[0] != '\0') ? pszBase : "/tmp", "vxjob-");
+}
+
+bool JobDirectory::Create(const std::string& strParent, const std::string& strPrefix) {
+  const std::string strTemplate = strParent + "/" + strPrefix + "XXXXXX";
   std::vector<char> buffer(strTemplate.begin(), strTemplate.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) return false;

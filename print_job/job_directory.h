@@ -3,11 +3,11 @@
 
 #include <string>
 
-// A directory of mode 0700 made under TMPDIR (or /tmp) for one job: the
-// job's settings file, a copy of a document read from standard input and the
-// copy spool of pwgfilter live in it. The destructor removes it with
-// everything inside, so a job leaves no temporary file behind, whichever way
-// it ends.
+// A directory of mode 0700 made for one job (under TMPDIR or /tmp unless
+// the caller names a parent): the job's settings file, a copy of a document
+// read from standard input and the copy spool of pwgfilter live in it. The
+// destructor removes it with everything inside, so a job leaves no
+// temporary file behind, whichever way it ends.
 class JobDirectory {
  public:
   JobDirectory() = default;
@@ -17,6 +17,9 @@ class JobDirectory {
 
   // Creates the directory. False (errno set) when it cannot be made.
   bool Create();
+  // Creates it in strParent, its name strPrefix followed by six random
+  // characters. False (errno set) when it cannot be made.
+  bool Create(const std::string& strParent, const std::string& strPrefix);
 
   // Path of the directory, without a trailing slash; empty before Create.
   const std::string& Path() const { return m_strPath; }
@@ -27,3 +30,6 @@ class JobDirectory {
  private:
   std::string m_strPath;
 };
+
+// Removes a directory with everything in it, following no symbolic link.
+void RemoveDirectoryTree(const std::string& strPath);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app_context.h"
+#include "crash_recovery.h"
 #include "job_settings_file.h"
 #include "log_detail.h"
 #include "page_pump.h"
@@ -48,7 +49,11 @@ std::string DescribeSwitch(const std::string& strSwitch, const StandardJobOption
 
 JobOutput::JobOutput(pappl_job_t* pJob, pappl_device_t* pDevice, const AppContext& context,
                      const ModelDriver& driver)
-    : m_pJob(pJob), m_pDevice(pDevice), m_context(context), m_driver(driver) {}
+    : m_pJob(pJob),
+      m_pDevice(pDevice),
+      m_context(context),
+      m_driver(driver),
+      m_deviceJob(pDevice, papplJobGetID(pJob)) {}
 
 JobOutput::~JobOutput() {
   if (m_filter.Running()) {
@@ -61,6 +66,11 @@ JobOutput::~JobOutput() {
   if (m_forwarder.joinable()) m_forwarder.join();
 }
 
+std::string JobOutput::DeviceFailure() const {
+  const std::string strDevice = m_deviceJob.Failure();
+  return strDevice.empty() ? "Cannot write to the printer" : strDevice;
+}
+
 void JobOutput::Report(pappl_loglevel_t level, const std::string& strText) {
   if (level == PAPPL_LOGLEVEL_DEBUG) {
     LogJobDetail(m_pJob, WantsDetailLines(m_context.options.strLogLevel), strText);
@@ -71,13 +81,24 @@ void JobOutput::Report(pappl_loglevel_t level, const std::string& strText) {
 
 void JobOutput::Fail(const std::string& strWhy) {
   if (!m_strFailure.empty()) return;
-  m_strFailure = strWhy;
-  papplJobSetMessage(m_pJob, "%s", strWhy.c_str());
-  Report(PAPPL_LOGLEVEL_ERROR, strWhy);
+  // Once the device has failed, what fails after it (pwgfilter, whose
+  // output is closed then) fails because of it.
+  m_strFailure = m_bDeviceFailed ? DeviceFailure() : strWhy;
+  papplJobSetMessage(m_pJob, "%s", m_strFailure.c_str());
+  Report(PAPPL_LOGLEVEL_ERROR, m_strFailure);
 }
 
 bool JobOutput::Start(const StandardJobOptions& options) {
-  if (!m_directory.Create()) {
+  std::string strWhy;
+  if (!m_deviceJob.Begin(&strWhy)) {
+    Fail(strWhy);
+    return false;
+  }
+  // Named after the job, where the next start finds it should the server
+  // end while the job prints.
+  if (!m_directory.Create(JobDirectoriesOf(m_context.options.strSpoolDirectory),
+                          JobDirectoryPrefix(papplPrinterGetID(papplJobGetPrinter(m_pJob)),
+                                             papplJobGetID(m_pJob)))) {
     Fail("Cannot create the job's temporary directory");
     return false;
   }
@@ -209,6 +230,7 @@ void JobOutput::WatchCancel() {
       m_nCancel = 1;
       Report(PAPPL_LOGLEVEL_INFO, "Cancelling the printer job");
       SignalChildren(SIGTERM);
+      m_deviceJob.Cancel();  // a write the printer does not take ends soon
     }
     m_watchWake.wait_for(lock, std::chrono::milliseconds(kWatchMillis));
   }
@@ -301,6 +323,7 @@ bool JobOutput::Finish() {
   StopWatch();
   if (m_forwarder.joinable()) m_forwarder.join();
   papplDeviceFlush(m_pDevice);
+  m_deviceJob.End();
   pappl_devmetrics_t metrics;
   papplDeviceGetMetrics(m_pDevice, &metrics);
   if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) m_nCancel = 1;
@@ -315,7 +338,7 @@ bool JobOutput::Finish() {
   if (!m_strFailure.empty()) return false;
   // The device buffers small writes; a failed final flush shows in its count.
   if (m_bDeviceFailed || metrics.write_bytes - m_nDeviceBytesAtStart != m_nBytesHanded) {
-    Fail("Cannot write to the printer");
+    Fail(DeviceFailure());
     return false;
   }
   if (nStatus != 0) {

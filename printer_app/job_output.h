@@ -16,6 +16,7 @@
 
 #include "child_process.h"
 #include "descriptor.h"
+#include "guarded_device.h"
 #include "job_directory.h"
 #include "job_geometry.h"
 #include "standard_job_options.h"
@@ -42,8 +43,8 @@ class JobOutput {
   int Height() const { return m_geometry.nHeight; }
   bool Duplex() const { return m_geometry.bDuplex; }  // the job prints both sides
 
-  // The job's private directory, removed with the job: for the renderers'
-  // temporary files.
+  // The job's private directory in the spool, removed with the job: for
+  // the renderers' temporary files.
   const std::string& DirectoryPath() const { return m_directory.Path(); }
 
   // pwgfilter's standard input, for a page pump.
@@ -88,11 +89,14 @@ class JobOutput {
   void SignalChildren(int nSignal);
   int WaitForFilter();
   void Report(pappl_loglevel_t level, const std::string& strText);
+  // Why the device failed, as the job's message says it.
+  std::string DeviceFailure() const;
 
   pappl_job_t* m_pJob;
   pappl_device_t* m_pDevice;
   const AppContext& m_context;
   const ModelDriver& m_driver;
+  DeviceJob m_deviceJob;  // the job's hold on its device
   JobDirectory m_directory;
   std::string m_strRcPath;
   JobGeometry m_geometry;

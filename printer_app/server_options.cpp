@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kPortMax = 65535;
+constexpr int kDeviceTimeoutMax = 86400;
 constexpr std::string_view kLogLevels[] = {"fatal", "error", "warn", "info", "debug"};
 
 // Options of papplMainloop that take the next argument as their value.
@@ -25,6 +26,14 @@ bool ParsePort(const std::string& strValue, int* pnPort) {
   return true;
 }
 
+// Seconds from 1 to kDeviceTimeoutMax.
+bool ParseSeconds(const std::string& strValue, int* pnSeconds) {
+  int nSeconds = 0;
+  if (!ParsePort(strValue, &nSeconds) || nSeconds < 1 || nSeconds > kDeviceTimeoutMax) return false;
+  *pnSeconds = nSeconds;
+  return true;
+}
+
 }  // namespace
 
 bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& given,
@@ -34,6 +43,13 @@ bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& 
     if (strName == "server-port") {
       if (!ParsePort(strValue, &pOptions->nPort)) {
         *pstrError = "bad server-port \"" + strValue + "\"";
+        return false;
+      }
+      continue;
+    }
+    if (strName == "device-timeout") {
+      if (!ParseSeconds(strValue, &pOptions->nDeviceTimeout)) {
+        *pstrError = "bad device-timeout \"" + strValue + "\" (1 to 86400 seconds)";
         return false;
       }
       continue;
@@ -61,6 +77,8 @@ bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& 
       pstrText = &pOptions->strAuthService;
     } else if (strName == "admin-group") {
       pstrText = &pOptions->strAdminGroup;
+    } else if (strName == "file-device-directory") {
+      pstrText = &pOptions->strFileDeviceDirectory;
     } else {
       continue;
     }
@@ -69,6 +87,10 @@ bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& 
       return false;
     }
     *pstrText = strValue;
+  }
+  if (!pOptions->strFileDeviceDirectory.empty() && pOptions->strFileDeviceDirectory[0] != '/') {
+    *pstrError = "file-device-directory must be an absolute path";
+    return false;
   }
   if (!pOptions->strModelDirectory.empty() && pOptions->strModelDirectory.back() != '/') {
     pOptions->strModelDirectory += '/';

@@ -16,11 +16,17 @@ struct ServerOptions {
   std::string strLogLevel;        // "log-level": fatal, error, warn, info or debug
   std::string strAuthService;     // "auth-service": PAM service for administration
   std::string strAdminGroup;      // "admin-group"
+  std::string strFileDeviceDirectory;  // "file-device-directory": where file: devices
+                                       // may write ("" = file: devices refused)
+  int nDeviceTimeout = 300;            // "device-timeout": seconds a printer may take
+                                       // no data before its job fails
 };
 
 // Reads the options (name, value pairs as the command line gave them) over
 // the defaults given in *pOptions; unknown names are left to PAPPL. False
-// with a message in *pstrError for a bad port, log level or empty path.
+// with a message in *pstrError for a bad port, log level, device timeout
+// (1 to 86400 seconds), empty path or a file-device-directory that is not
+// absolute.
 bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& given,
                         ServerOptions* pOptions, std::string* pstrError);
 

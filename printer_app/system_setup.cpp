@@ -14,11 +14,15 @@
 
 #include "access_gate.h"
 #include "app_context.h"
+#include "crash_recovery.h"
+#include "device_schemes.h"
+#include "job_id_mark.h"
 #include "job_queue.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
 #include "pdf_filter.h"
 #include "printer_driver.h"
+#include "state_file.h"
 
 namespace {
 
@@ -45,7 +49,7 @@ std::string DefaultPath(const char* pszRootDir, const char* pszSuffix) {
 
 bool SaveState(pappl_system_t* system, void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
-  return papplSystemSaveState(system, pContext->options.strStateFile.c_str());
+  return SaveStateFile(system, pContext->options.strStateFile);
 }
 
 // The driver for a device's IEEE 1284 ID: the model it names.
@@ -65,6 +69,7 @@ void CreatePrinter(pappl_printer_t* printer, void* data) {
   SetUpNewPrinter(printer, data);
   const AppContext* pContext = static_cast<const AppContext*>(data);
   if (pContext->pQueue != nullptr) pContext->pQueue->AddPrinter(printer);
+  if (pContext->pJobIds != nullptr) ApplyJobIdMark(printer, *pContext->pJobIds);
 }
 
 // A PDF document printed in its turn.
@@ -74,9 +79,17 @@ bool PrintPdfInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
   return PrintPdfDocument(job, device, data);
 }
 
-void NoteEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
-               void* data) {
-  static_cast<const AppContext*>(data)->pQueue->Notice(printer, job, event);
+void NoteEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
+               pappl_event_t event, void* data) {
+  const AppContext* pContext = static_cast<const AppContext*>(data);
+  pContext->pQueue->Notice(printer, job, event);
+  // The id is kept before the client that made the job learns it.
+  if (event == PAPPL_EVENT_JOB_CREATED && pContext->pJobIds != nullptr && printer != nullptr &&
+      job != nullptr &&
+      !pContext->pJobIds->Note(papplPrinterGetID(printer), papplJobGetID(job))) {
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot keep the job id %d in the spool directory",
+             papplJobGetID(job));
+  }
 }
 
 // The authorization callback. With one installed PAPPL's web pages ask
@@ -91,6 +104,23 @@ std::vector<std::pair<std::string, std::string>> OptionPairs(int nOptions,
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int i = 0; i < nOptions; ++i) pairs.emplace_back(pOptions[i].name, pOptions[i].value);
   return pairs;
+}
+
+// What the server needs before it listens: its device layer, a private
+// state file, the job-id mark. False after a message on standard error.
+bool StartServerParts(pappl_system_t* system, AppContext* pContext) {
+  const ServerOptions& settings = pContext->options;
+  std::string strWhy;
+  if (!ConfigureDevices(system, {settings.strFileDeviceDirectory, settings.nDeviceTimeout},
+                        &strWhy) ||
+      !PrepareStateFile(settings.strStateFile, &strWhy)) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, strWhy.c_str());
+    return false;
+  }
+  // Job threads may still note ids while the process ends: never destroyed.
+  pContext->pJobIds = new JobIdMark(settings.strSpoolDirectory + "/job-ids");
+  pContext->pJobIds->Load();
+  return true;
 }
 
 }  // namespace
@@ -148,6 +178,10 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   // Before any printer exists: document-format-supported is made then.
   papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintPdfInTurn, pContext);
   if (!pContext->bServer || pContext->pQueue == nullptr) return system;
+  if (!StartServerParts(system, pContext)) {
+    papplSystemDelete(system);
+    return nullptr;
+  }
 
   if (!cupsGetOption("private-server", num_options, options) &&
       !papplSystemAddListeners(system, settings.strListenHostname.c_str())) {
@@ -161,7 +195,11 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
   papplSystemSetEventCallback(system, NoteEvent, pContext);
   pContext->pQueue->Start(system, true, WantsDetailLines(settings.strLogLevel));
-  papplSystemLoadState(system, settings.strStateFile.c_str());
+  std::string strWhy;
+  if (!RecoverAndLoadState(system, settings.strStateFile, settings.strSpoolDirectory,
+                           settings.strFileDeviceDirectory, *pContext->pJobIds, &strWhy)) {
+    papplLog(system, PAPPL_LOGLEVEL_ERROR, "%s", strWhy.c_str());
+  }
   papplSystemSetSaveCallback(system, SaveState, pContext);
   return system;
 }

@@ -59,6 +59,10 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
                                    "-o",        "state-file=" + m_dir.File("state"),
                                    "-o",        "log-file=" + m_dir.File("log"),
                                    "-o",        "log-level=info"};
+  if (m_bFileDevices) {
+    argv.push_back("-o");
+    argv.push_back("file-device-directory=" + m_dir.Path().string());
+  }
   for (const std::string& strOption : extra) {
     argv.push_back("-o");
     argv.push_back(strOption);
@@ -67,9 +71,9 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
   // directory (else it would be /run/vxprinter.sock).
   const std::vector<std::string> env =
       BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS", "SNAP_COMMON"},
-                       {"TMPDIR=" + m_dir.File("tmp"), "UBSAN_OPTIONS=print_stacktrace=1",
-                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
-                        "SNAP_COMMON=" + m_dir.Path().string()});
+                       {"TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string(),
+                        "UBSAN_OPTIONS=print_stacktrace=1",
+                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS});
   if (!m_server.Start(VXPRINTER_PATH, argv, env, -1, -1, -1)) {
     *pstrWhy = "cannot start vxprinter";
     return false;

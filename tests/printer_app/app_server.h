@@ -25,9 +25,12 @@ class AppServer {
 
   // Starts "vxprinter server" on a free port of 127.0.0.1 with the state
   // file, spool, log and local socket in the scratch directory (kept across
-  // Restart).
+  // Restart), and the scratch directory as its file device directory.
   // extra: further "-o" options. False with the reason in *pstrWhy.
   bool Start(std::string* pstrWhy, const std::vector<std::string>& extra = {});
+  // Whether the next Start names a file device directory (it does unless
+  // told otherwise).
+  void AllowFileDevices(bool bAllow) { m_bFileDevices = bAllow; }
   // Ends the server with SIGTERM, killing it (SIGKILL) when it still runs
   // after 20 s, or at once when bKill; the scratch directory stays.
   void Stop(bool bKill = false);
@@ -85,6 +88,7 @@ class AppServer {
 
   TempDir m_dir;
   int m_nPort = 0;
+  bool m_bFileDevices = true;
   ChildProcess m_server;
 };
 

@@ -4,6 +4,7 @@
 // own rendering of what CUPS sent (the document as CUPS' pdftopdf puts it
 // on the queue's paper).
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include "app_server.h"
 #include "cups_server.h"
@@ -21,8 +22,8 @@ class CupsChainTest : public ::testing::Test {
     std::string strWhy;
     if (!CupsServer::Installed(&strWhy)) GTEST_SKIP() << strWhy;
     ASSERT_TRUE(m_app.Start(&strWhy)) << strWhy;
-    m_strDevice = m_app.Dir().File("device.bin");
-    WriteFile(m_strDevice, "");
+    m_strDevice = m_app.Dir().File("device");
+    ASSERT_EQ(mkdir(m_strDevice.c_str(), 0700), 0);
     ASSERT_TRUE(m_app.AddPrinter(kQueue, "vx100", "file://" + m_strDevice));
     ASSERT_TRUE(m_cups.Start(&strWhy)) << strWhy;
     // The queue as the README makes it: cupsd asks vxprinter what it offers.
@@ -35,7 +36,7 @@ class CupsChainTest : public ::testing::Test {
 
   AppServer m_app;
   CupsServer m_cups;
-  std::string m_strDevice;
+  std::string m_strDevice;  // the file: device's directory
 };
 
 // A4, grey, long-edge duplex asked for with lp's standard options: the
@@ -58,7 +59,7 @@ TEST_F(CupsChainTest, LpPrintsThroughVxprinter) {
   // device once vxprinter is idle again.
   ASSERT_TRUE(m_app.WaitIdle(kQueue, kJobSeconds)) << m_app.Log();
   PrintedJob job;
-  ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
+  ASSERT_TRUE(ReadPrintedJob(ReadFile(OnlyFileIn(m_strDevice)), &job));
   // vxprinter's job belongs to whoever sent it: cupsd's ipp backend, which
   // a root cupsd runs as its User (lp), not the user lp names.
   const std::string strSender = getuid() == 0 ? "lp" : OwnUserName();

@@ -12,6 +12,7 @@
 
 #include "app_server.h"
 #include "ghostscript.h"
+#include "socket_printer.h"
 #include "wait_until.h"
 
 namespace {
@@ -55,9 +56,13 @@ TEST_F(FaultsTest, RefusedOptionFailsTheJob) {
   EXPECT_EQ(m_server.WaitForJob("small", nGood), IPP_JSTATE_COMPLETED) << m_server.Log();
 }
 
-// A device that cannot be written fails the job; the server goes on.
+// A device that cannot be written (a printer that resets the connection)
+// fails the job; the server goes on.
 TEST_F(FaultsTest, FailedDeviceWriteFailsTheJob) {
-  ASSERT_TRUE(m_server.AddPrinter("full", "vx100", "file:///dev/full"));
+  SocketPrinter printer;
+  ASSERT_NE(printer.Port(), 0);
+  printer.SetMode(SocketPrinter::Mode::kReset);
+  ASSERT_TRUE(m_server.AddPrinter("full", "vx100", printer.Uri()));
   ASSERT_TRUE(m_server.AddPrinter("good", "vx100", "file://" + m_strOut + "?ext=prn"));
   const int nJob = m_server.Print("full", m_strPdf, "application/pdf", "lost", {});
   ASSERT_GT(nJob, 0);
@@ -95,12 +100,12 @@ TEST_F(FaultsTest, CancelWhilePrinting) {
 }
 
 // 20 jobs sent at once all print, each whole and once, one after another
-// into one device file, in the order of their job ids (the order the server
-// took them in), and none of them is left holding.
+// to one printer's port, in the order of their job ids (the order the
+// server took them in), and none of them is left holding.
 TEST_F(FaultsTest, TwentyJobsAtOnce) {
-  const std::string strDevice = m_server.Dir().File("device.bin");
-  WriteFile(strDevice, "");
-  ASSERT_TRUE(m_server.AddPrinter("test", "vx100", "file://" + strDevice));
+  SocketPrinter printer;
+  ASSERT_NE(printer.Port(), 0);
+  ASSERT_TRUE(m_server.AddPrinter("test", "vx100", printer.Uri()));
   std::vector<std::future<int>> jobs;
   for (int i = 0; i < 20; ++i) {
     jobs.push_back(std::async(std::launch::async, [this, i] {
@@ -117,7 +122,10 @@ TEST_F(FaultsTest, TwentyJobsAtOnce) {
     EXPECT_EQ(m_server.WaitForJob("test", nJob, 300), IPP_JSTATE_COMPLETED) << strName;
   }
   EXPECT_TRUE(m_server.WaitIdle("test"));
-  const std::string strData = ReadFile(strDevice);
+  // The device closes once no job is left.
+  EXPECT_TRUE(
+      pwgtest::WaitUntil(seconds(10), milliseconds(50), [&] { return printer.AllClosed(); }));
+  const std::string strData = printer.Received();
   static const std::regex kJobName("@PJL JOB NAME=\"([^\"]*)\"");
   std::vector<std::string> printed;
   for (auto it = std::sregex_iterator(strData.begin(), strData.end(), kJobName);
