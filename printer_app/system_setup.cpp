@@ -1,5 +1,6 @@
-// Creates the PAPPL system: options, drivers, the PDF filter in turn, the
-// access policy and the job queue's hooks, listeners and the state file.
+// Creates the PAPPL system: options, drivers, the document filters in turn
+// and the document check, the access policy and the job queue's hooks,
+// listeners and the state file.
 #include "system_setup.h"
 
 #include <sys/stat.h>
@@ -14,9 +15,11 @@
 
 #include "access_policy.h"
 #include "app_context.h"
+#include "document_check.h"
+#include "document_filter.h"
+#include "image_filter_override.h"
 #include "job_queue.h"
 #include "log_detail.h"
-#include "pdf_filter.h"
 #include "printer_driver.h"
 #include "secret_attributes.h"
 #include "stream_request.h"
@@ -65,11 +68,11 @@ void CreatePrinter(pappl_printer_t* printer, void* data) {
   if (pContext->pQueue != nullptr) pContext->pQueue->AddPrinter(printer);
 }
 
-// A PDF document printed in its turn.
-bool PrintPdfInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
+// A PDF, JPEG or PNG document printed in its turn.
+bool PrintDocumentInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
   JobTurn turn(pContext->pQueue, job, true);
-  return PrintPdfDocument(job, device, data);
+  return PrintRenderedDocument(job, device, data);
 }
 
 void NoteEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
@@ -129,6 +132,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   // URIs it reports match its uri-security-supported.
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
   if (IsLoopbackName(settings.strListenHostname.c_str())) soptions |= PAPPL_SOPTIONS_NO_TLS;
+  // PAPPL registers its own image filters while it creates the system.
+  ReplaceImageFilters(PrintDocumentInTurn, pContext);
   pappl_system_t* system = papplSystemCreate(
       soptions, kProgramName, settings.nPort, "_print,_universal",
       settings.strSpoolDirectory.c_str(),
@@ -136,13 +141,20 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
       PapplLogLevel(settings.strLogLevel),
       settings.strAuthService.empty() ? nullptr : settings.strAuthService.c_str(), false);
   if (system == nullptr) return nullptr;
+  // Documents are checked and images rendered under limits, or nothing runs.
+  if (!ImageFiltersReplaced() || !DocumentCheckIsActive()) {
+    papplSystemDelete(system);
+    return nullptr;
+  }
+  papplSystemSetMIMECallback(system, DetectDocumentFormat, nullptr);
   if (!settings.strAdminGroup.empty())
     papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
   papplSystemSetPrinterDrivers(system, static_cast<int>(pContext->driverTable.size()),
                                pContext->driverTable.data(), MatchDevice, CreatePrinter,
                                FillDriverData, pContext);
   // Before any printer exists: document-format-supported is made then.
-  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintPdfInTurn, pContext);
+  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintDocumentInTurn,
+                           pContext);
   if (!pContext->bServer || pContext->pQueue == nullptr) return system;
 
   if (!cupsGetOption("private-server", num_options, options) &&

@@ -57,9 +57,12 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
     argv.push_back("-o");
     argv.push_back(strOption);
   }
+  // SNAP_COMMON puts a root server's local socket in the scratch directory
+  // instead of /run (a server of another user has its own in TMPDIR).
   const std::vector<std::string> env =
-      BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS"},
-                       {"TMPDIR=" + m_dir.File("tmp"), "UBSAN_OPTIONS=print_stacktrace=1",
+      BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS", "SNAP_COMMON"},
+                       {"TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.File("tmp"),
+                        "UBSAN_OPTIONS=print_stacktrace=1",
                         "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS});
   if (!m_server.Start(VXPRINTER_PATH, argv, env, -1, -1, -1)) {
     *pstrWhy = "cannot start vxprinter";
@@ -129,6 +132,13 @@ RunResult AppServer::Command(const std::string& strSubcommand,
   return RunProgram(VXPRINTER_PATH, args,
                     {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
                      "TMPDIR=" + m_dir.File("tmp")});
+}
+
+RunResult AppServer::Submit(std::vector<std::string> args) const {
+  args.insert(args.begin(), {"vxprinter", "submit"});
+  return RunProgram(VXPRINTER_PATH, args,
+                    {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+                     "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.File("tmp")});
 }
 
 ::testing::AssertionResult AppServer::AddPrinter(const std::string& strName,
