@@ -73,15 +73,17 @@ bool Refuse(pappl_client_t* client, const std::string& strWhy) {
   return false;
 }
 
-// This program's check after PAPPL's: false after the refusal.
+// This program's check after PAPPL's: false after the refusal. A request
+// without a document (Create-Job, Validate-Job) may leave the format open
+// (application/octet-stream); its Send-Document is checked in turn.
 bool CheckDocument(pappl_client_t* client) {
   ipp_t* pRequest = papplClientGetRequest(client);
   const char* pszFormat = RequestedFormat(pRequest);
-  if (pszFormat == nullptr && !CarriesDocument(pRequest)) return true;
+  const bool bUntyped =
+      pszFormat == nullptr || std::strcmp(pszFormat, "application/octet-stream") == 0;
+  if (bUntyped && !CarriesDocument(pRequest)) return true;
   DocumentFormat eFormat;
   if (pszFormat == nullptr || !FormatOfMimeType(pszFormat, &eFormat)) {
-    const bool bUntyped =
-        pszFormat == nullptr || std::strcmp(pszFormat, "application/octet-stream") == 0;
     return Refuse(client, UnsupportedFormatMessage(bUntyped ? nullptr : pszFormat));
   }
   if (!CarriesDocument(pRequest)) return true;
