@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -50,7 +51,28 @@ bool PlaceDescriptor(int nFrom, int nTo) {
   return dup2(nFrom, nTo) == nTo;
 }
 
+// Seconds between SIGXCPU and SIGKILL for a child over its processor time.
+constexpr rlim_t kCpuGraceSeconds = 5;
+
+// In the child: applies the limits (setrlimit is async-signal-safe). False
+// when one cannot be set, so that the child never runs without it.
+bool ApplyLimits(const ProcessLimits& limits) {
+  if (limits.nCpuSeconds > 0) {
+    const struct rlimit stCpu = {limits.nCpuSeconds, limits.nCpuSeconds + kCpuGraceSeconds};
+    if (setrlimit(RLIMIT_CPU, &stCpu) != 0) return false;
+  }
+  if (limits.nAddressSpaceBytes > 0) {
+    const struct rlimit stSpace = {limits.nAddressSpaceBytes, limits.nAddressSpaceBytes};
+    if (setrlimit(RLIMIT_AS, &stSpace) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int CpuLimitStatus() {
+  return 128 + SIGXCPU;
+}
 
 namespace {
 
@@ -100,7 +122,7 @@ bool ChildProcess::Start(const std::string& strPath, const std::vector<std::stri
     sigemptyset(&stMask);
     pthread_sigmask(SIG_SETMASK, &stMask, nullptr);
     if (!PlaceDescriptor(nStdin, 0) || !PlaceDescriptor(nStdout, 1) ||
-        !PlaceDescriptor(nStderr, 2)) {
+        !PlaceDescriptor(nStderr, 2) || !ApplyLimits(m_limits)) {
       _exit(127);
     }
     execve(strPath.c_str(), argPointers.data(), envPointers.data());

@@ -5,8 +5,24 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// Resource limits of a child, set in the child before its program starts
+// (setrlimit), so that a program fed a hostile document cannot take the
+// machine's processor or memory. 0 leaves a limit as the owner's.
+struct ProcessLimits {
+  // Processor seconds (RLIMIT_CPU): the kernel sends SIGXCPU at this many,
+  // and SIGKILL a few seconds later to a child that ignores SIGXCPU.
+  unsigned nCpuSeconds = 0;
+  // Address space in bytes (RLIMIT_AS): allocations beyond it fail.
+  uint64_t nAddressSpaceBytes = 0;
+};
+
+// The status a child ends with when its processor time limit ended it
+// (128 + SIGXCPU, as ChildProcess reports signals).
+int CpuLimitStatus();
 
 // One started child. The destructor of a child still running stops it
 // (SIGTERM, then SIGKILL after a grace period), so no child outlives its
@@ -26,6 +42,9 @@ class ChildProcess {
   // ends without reaping it. False when the child cannot be started.
   bool Start(const std::string& strPath, const std::vector<std::string>& argv,
              const std::vector<std::string>& envp, int nStdin, int nStdout, int nStderr);
+
+  // Limits for the children started from now on (none by default).
+  void SetLimits(const ProcessLimits& limits) { m_limits = limits; }
 
   // Sends nSignal to the child while it runs.
   void Signal(int nSignal) const;
@@ -50,6 +69,7 @@ class ChildProcess {
   static int DecodeStatus(int nWaitStatus);
   bool Reap(int* pnStatus);
   pid_t m_nPid = -1;
+  ProcessLimits m_limits;
 };
 
 // The entries of base ("NAME=value") without the named variables, plus the

@@ -70,12 +70,14 @@ class DocumentRendering {
   PumpResult Abandon(PumpResult result);
   PumpResult Failure(const std::string& strWhy);
   void StopRenderers();
+  void NoteStatus(int nStatus);
 
   const RenderJob& m_job;
   const RenderEvents& m_events;
   PagePump m_pump;
   std::vector<std::unique_ptr<Renderer>> m_renderers;
-  std::string m_strFailure;  // why the flow failed, when the pump did not say
+  std::string m_strFailure;   // why the flow failed, when the pump did not say
+  int m_nRendererStatus = 0;  // the first renderer's end other than 0
 };
 
 RenderOutcome DocumentRendering::Run() {
@@ -92,6 +94,7 @@ RenderOutcome DocumentRendering::Run() {
     }
   }
   outcome.nPagesBegun = m_pump.PagesBegun();
+  if (outcome.result == PumpResult::kFailed) outcome.nRendererStatus = m_nRendererStatus;
   if (outcome.result == PumpResult::kFailed && m_pump.OutputClosed()) {
     outcome.bOutputClosed = true;
     outcome.strOutputError = m_pump.Error();
@@ -118,7 +121,9 @@ PumpResult DocumentRendering::StartRenderers() {
     fcntl(pRenderer->pages.Get(), F_SETFL, O_NONBLOCK);
     RenderSetup setup = m_job.setup;
     setup.strPageList = nCount == 2 ? kTwoWaySplit[nIndex] : "";
-    const RenderCommand command = BuildRenderCommand(setup);
+    const RenderCommand command =
+        m_job.buildCommand ? m_job.buildCommand(setup) : BuildRenderCommand(setup);
+    pRenderer->process.SetLimits(m_job.limits);
     if (!pRenderer->process.Start(command.strProgram, command.argv,
                                   WithVariables(m_job.environment, command.environment), -1,
                                   pagesWrite.Get(), m_job.nMessagesFd)) {
@@ -154,6 +159,7 @@ PumpResult DocumentRendering::RendererStatus(Renderer* pRenderer) {
   pRenderer->pages.Close();
   const int nStatus = pRenderer->process.WaitOrStop(kRendererEndMillis);
   if (nStatus == 0) return PumpResult::kDone;
+  NoteStatus(nStatus);
   return Failure("ghostscript could not render the document (status " + std::to_string(nStatus) +
                  ")");
 }
@@ -185,14 +191,22 @@ PumpResult DocumentRendering::Abandon(PumpResult result) {
 }
 
 // Closed pipes stop a renderer that ignores SIGTERM at its next write; all
-// are asked to end before the first is waited for.
+// are asked to end before the first is waited for. An end other than the
+// one asked for is noted (a renderer that ended by itself in mid-page).
 void DocumentRendering::StopRenderers() {
   for (auto& pRenderer : m_renderers) {
     pRenderer->pages.Close();
     pRenderer->process.Signal(SIGTERM);
   }
-  for (auto& pRenderer : m_renderers) pRenderer->process.Stop(kStopGraceMillis);
+  for (auto& pRenderer : m_renderers) {
+    const int nStatus = pRenderer->process.Stop(kStopGraceMillis);
+    if (nStatus > 0 && nStatus != 128 + SIGTERM) NoteStatus(nStatus);
+  }
   m_renderers.clear();
+}
+
+void DocumentRendering::NoteStatus(int nStatus) {
+  if (m_nRendererStatus == 0) m_nRendererStatus = nStatus;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "page_pump.h"
 #include "render_command.h"
 
@@ -26,6 +27,10 @@ struct RenderJob {
                                          // (RenderersForDocument chooses)
   int nCopies = 1;                       // renderings of the whole document (collated copies)
   bool bDuplex = false;                  // the printer job prints both sides
+  ProcessLimits limits;                  // each renderer's (none by default)
+  // The renderer's command for a setup; empty: ghostscript's
+  // (BuildRenderCommand). Another renderer writes the same PPM pages.
+  std::function<RenderCommand(const RenderSetup&)> buildCommand;
 };
 
 // What the flow tells its caller while it runs.
@@ -39,6 +44,8 @@ struct RenderOutcome {
   int nPagesBegun = 0;         // pages begun on pwgfilter's input
   bool bOutputClosed = false;  // failed because pwgfilter stopped reading; not sent to onError
   std::string strOutputError;  // the reason then, for the caller to report if pwgfilter did not
+  int nRendererStatus = 0;     // kFailed: the first renderer's end that was not status 0
+                               // (128 + a signal's number), 0 when none was seen
 };
 
 // Renders job.nCopies copies of the document into nOutFd (pwgfilter's input

@@ -27,9 +27,10 @@ struct ModelDriver {
 };
 
 struct AppContext {
-  std::string strPwgfilter;    // the raster filter program
-  std::string strParamset;     // the settings tool (run as paramset_<model>)
-  std::string strGhostscript;  // the PDF renderer
+  std::string strPwgfilter;      // the raster filter program
+  std::string strParamset;       // the settings tool (run as paramset_<model>)
+  std::string strGhostscript;    // the PDF renderer
+  std::string strImageRenderer;  // the JPEG and PNG renderer (vximagerender)
   ServerOptions options;
   std::vector<ModelDriver> drivers;
   std::vector<pappl_pr_driver_t> driverTable;  // PAPPL's view of drivers

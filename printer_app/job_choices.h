@@ -8,8 +8,7 @@
 
 // How the pages of a job arrive.
 enum class PageSource {
-  kDocument,  // a document rendered here: copies and collation made here
-  kImage,     // PAPPL's image filters: PAPPL repeats the page per copy
+  kDocument,  // a document rendered here (PDF, JPEG, PNG): copies and collation made here
   kStream,    // PWG or Apple raster: the stream holds every copy
 };
 

@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
   context.strPwgfilter = VX_PWGFILTER_PATH;
   context.strParamset = VX_PARAMSET_PATH;
   context.strGhostscript = VX_GHOSTSCRIPT_PATH;
+  context.strImageRenderer = VX_IMAGERENDER_PATH;
   context.options.strModelDirectory = VX_PRINTERS_DIR;
   context.options.strListenHostname = "localhost";
   context.bServer = IsServerCommand(argc, argv);

@@ -1,28 +1,29 @@
-// The raster callbacks: pages PAPPL decodes (PWG and Apple raster, JPEG,
-// PNG) fitted to the page image and handed to the job output in its turn.
+// The raster callbacks: the pages of a PWG or Apple raster stream, each
+// checked before PAPPL reads its rows, fitted to the page image and handed
+// to the job output in its turn. (JPEG and PNG documents are rendered by
+// the image filter instead.)
 #include "raster_driver.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "app_context.h"
 #include "job_choices.h"
 #include "job_output.h"
+#include "raster_page.h"
 #include "stream_request.h"
 
 namespace {
 
 // One raster job: its turn at the device (ended after its output), its
-// output, how its pages arrive and the row being built.
+// output, the page being read and the row being built.
 struct RasterJob {
   std::unique_ptr<JobTurn> turn;
   std::unique_ptr<JobOutput> output;
-  PageSource source = PageSource::kStream;
   std::vector<uint8_t> row;  // one output row, RGB
-  unsigned nInWidth = 0;     // the current page's pixels per row
-  bool bGrey = false;        // 8-bit grey (else 24-bit RGB)
-  bool bBlackIsZero = true;  // grey value 0 is black (else device black, 0 = white)
+  RasterPageLayout layout;   // the current page's
+  unsigned nRowsRead = 0;    // rows of the current page received so far
+  unsigned nPage = 0;        // the current page's number, from 1
 };
 
 RasterJob* JobData(pappl_job_t* job) {
@@ -38,14 +39,15 @@ const ModelDriver* DriverOf(pappl_job_t* job) {
 bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
   const ModelDriver* pDriver = DriverOf(job);
   if (pDriver == nullptr) return false;
+  if (!IsRasterStreamFormat(papplJobGetFormat(job))) {
+    papplJobSetMessage(job, "Only raster streams are printed through the raster driver");
+    return false;
+  }
   auto pRaster = std::make_unique<RasterJob>();
-  const char* pszFormat = papplJobGetFormat(job);
-  const bool bStream = IsRasterStreamFormat(pszFormat);
-  pRaster->source = bStream ? PageSource::kStream : PageSource::kImage;
-  // Streams are read on the client's thread; images on the job's own.
-  pRaster->turn = std::make_unique<JobTurn>(pDriver->pContext->pQueue, job, !bStream);
+  // Streams are read on the client's thread.
+  pRaster->turn = std::make_unique<JobTurn>(pDriver->pContext->pQueue, job, false);
   pRaster->output = std::make_unique<JobOutput>(job, device, *pDriver->pContext, *pDriver);
-  if (!pRaster->output->Start(ChoicesForJob(job, *options, pDriver->offer, pRaster->source))) {
+  if (!pRaster->output->Start(ChoicesForJob(job, *options, pDriver->offer, PageSource::kStream))) {
     return false;
   }
   pRaster->row.assign(static_cast<size_t>(pRaster->output->Width()) * 3, 0xFF);
@@ -53,61 +55,50 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
   return true;
 }
 
+// PAPPL calls this before it allocates the page's row buffer: a page that
+// does not pass the check stops the job here. PAPPL gives the client's
+// header for every page the driver can print (8 bits per colour).
 bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
   RasterJob* pRaster = JobData(job);
   if (pRaster == nullptr) return false;
-  const cups_page_header2_t& header = options->header;
-  JobOutput& output = *pRaster->output;
-  const bool bGrey = header.cupsBitsPerPixel == 8 && header.cupsBitsPerColor == 8;
-  const bool bRgb = header.cupsBitsPerPixel == 24 && header.cupsBitsPerColor == 8;
-  if (!bGrey && !bRgb) {
-    output.Fail("Unsupported raster page: " + std::to_string(header.cupsBitsPerPixel) +
-                " bits per pixel");
+  const ModelDriver* pDriver = DriverOf(job);
+  RasterPageLimits limits;
+  limits.nDpi = static_cast<unsigned>(pDriver->offer.nDpi);
+  limits.nMaxPixels = pDriver->pContext->options.nImageSizeLimit;
+  std::string strError;
+  if (!CheckRasterPage(options->header, limits, &pRaster->layout, &strError)) {
+    pRaster->output->Fail(strError);
     return false;
   }
-  if (header.HWResolution[0] != header.HWResolution[1] ||
-      static_cast<int>(header.HWResolution[0]) != DriverOf(job)->offer.nDpi) {
-    output.Fail("Unsupported raster resolution " + std::to_string(header.HWResolution[0]) + "x" +
-                std::to_string(header.HWResolution[1]) + " dpi");
-    return false;
-  }
-  pRaster->nInWidth = header.cupsWidth;
-  pRaster->bGrey = bGrey;
-  pRaster->bBlackIsZero = header.cupsColorSpace != CUPS_CSPACE_K;
-  // An image printed duplex: each copy starts on a sheet of its own, with
-  // pwgfilter's white back where the sheet before has a front only.
-  if (pRaster->source == PageSource::kImage && output.Duplex() && output.PagesBegun() > 0 &&
-      !output.SendNewSheet()) {
-    return false;
-  }
-  return output.BeginPage();
+  pRaster->nRowsRead = 0;
+  ++pRaster->nPage;
+  return pRaster->output->BeginPage();
 }
 
-// Fits a row to the page image width: cut at the right, white beyond the
-// row's end; grey becomes RGB.
+// PAPPL's row buffer holds the header's bytes per line, which the page
+// check has tied to its width.
 bool WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned,
                const unsigned char* line) {
   RasterJob* pRaster = JobData(job);
   if (pRaster == nullptr) return false;
-  const size_t nOut = pRaster->row.size() / 3;
-  const size_t nCopy = std::min<size_t>(nOut, pRaster->nInWidth);
-  uint8_t* pRow = pRaster->row.data();
-  if (pRaster->bGrey) {
-    for (size_t x = 0; x < nCopy; ++x) {
-      const uint8_t nValue = pRaster->bBlackIsZero ? line[x] : static_cast<uint8_t>(255 - line[x]);
-      pRow[3 * x] = pRow[3 * x + 1] = pRow[3 * x + 2] = nValue;
-    }
-  } else {
-    std::memcpy(pRow, line, nCopy * 3);
-  }
-  std::memset(pRow + nCopy * 3, 0xFF, (nOut - nCopy) * 3);
-  return pRaster->output->WriteRow(pRow);
+  ++pRaster->nRowsRead;
+  FitRasterRow(pRaster->layout, line, pRaster->layout.nBytesPerLine, pRaster->row.data(),
+               pRaster->row.size() / 3);
+  return pRaster->output->WriteRow(pRaster->row.data());
 }
 
+// PAPPL ends a page whose rows ran out early as if it were whole (it pads
+// it and goes on): such a page fails the job.
 bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
   RasterJob* pRaster = JobData(job);
   if (pRaster == nullptr) return false;
   if (papplJobIsCanceled(job)) return true;
+  if (pRaster->nRowsRead < pRaster->layout.nHeight) {
+    pRaster->output->Fail("The raster stream ends in page " + std::to_string(pRaster->nPage) +
+                          " after " + std::to_string(pRaster->nRowsRead) + " of its " +
+                          std::to_string(pRaster->layout.nHeight) + " rows");
+    return false;
+  }
   return pRaster->output->EndPage();
 }
 

@@ -1,6 +1,5 @@
-// The raster callbacks of the driver: pages that PAPPL decodes (PWG and
-// Apple raster streams, JPEG and PNG images) go to the job output row by
-// row, fitted to the model's page image size.
+// The raster callbacks of the driver: PWG and Apple raster streams go to
+// the job output row by row, fitted to the model's page image size.
 #pragma once
 
 #include <pappl/pappl.h>

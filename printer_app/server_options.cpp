@@ -14,6 +14,53 @@ constexpr std::string_view kLogLevels[] = {"fatal", "error", "warn", "info", "de
 // Options of papplMainloop that take the next argument as their value.
 constexpr std::string_view kOptionsWithValue = "dhjmnotuv";
 
+// The rendering limits: each a whole number within its range.
+struct LimitOption {
+  std::string_view svName;
+  uint64_t nMin;
+  uint64_t nMax;
+};
+constexpr LimitOption kCpuTimeOption = {"cpu-time-limit", 1, 24 * 3600};
+constexpr LimitOption kMemoryOption = {"memory-limit", 64, 1 << 20};  // MiB
+constexpr LimitOption kImageSizeOption = {"image-size-limit", 1, uint64_t{1} << 40};
+
+// Reads a limit's value; false with a message when it is not a whole number
+// in the option's range.
+bool ParseLimit(const LimitOption& option, const std::string& strValue, uint64_t* pnValue,
+                std::string* pstrError) {
+  uint64_t nValue = 0;
+  bool bValid = !strValue.empty() && strValue.size() <= 15;
+  for (char c : strValue) {
+    if (c < '0' || c > '9') bValid = false;
+    if (bValid) nValue = nValue * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (!bValid || nValue < option.nMin || nValue > option.nMax) {
+    *pstrError = "bad " + std::string(option.svName) + " \"" + strValue + "\" (" +
+                 std::to_string(option.nMin) + " to " + std::to_string(option.nMax) + ")";
+    return false;
+  }
+  *pnValue = nValue;
+  return true;
+}
+
+// Reads the option if it is one of the limits: true when it was not one or
+// its value is good; false with a message.
+bool ParseLimits(const std::string& strName, const std::string& strValue, ServerOptions* pOptions,
+                 std::string* pstrError) {
+  uint64_t nValue = 0;
+  if (strName == kCpuTimeOption.svName) {
+    if (!ParseLimit(kCpuTimeOption, strValue, &nValue, pstrError)) return false;
+    pOptions->nCpuTimeLimit = static_cast<unsigned>(nValue);
+  } else if (strName == kMemoryOption.svName) {
+    if (!ParseLimit(kMemoryOption, strValue, &nValue, pstrError)) return false;
+    pOptions->nMemoryLimit = static_cast<unsigned>(nValue);
+  } else if (strName == kImageSizeOption.svName) {
+    if (!ParseLimit(kImageSizeOption, strValue, &nValue, pstrError)) return false;
+    pOptions->nImageSizeLimit = nValue;
+  }
+  return true;
+}
+
 bool ParsePort(const std::string& strValue, int* pnPort) {
   if (strValue.empty() || strValue.size() > 5) return false;
   int nPort = 0;
@@ -39,6 +86,7 @@ bool ParseSeconds(const std::string& strValue, int* pnSeconds) {
 bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& given,
                         ServerOptions* pOptions, std::string* pstrError) {
   for (const auto& [strName, strValue] : given) {
+    if (!ParseLimits(strName, strValue, pOptions, pstrError)) return false;
     std::string* pstrText = nullptr;
     if (strName == "server-port") {
       if (!ParsePort(strValue, &pOptions->nPort)) {

@@ -2,6 +2,7 @@
 // command line: PAPPL's own server options and this program's additions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,13 +21,19 @@ struct ServerOptions {
                                        // may write ("" = file: devices refused)
   int nDeviceTimeout = 300;            // "device-timeout": seconds a printer may take
                                        // no data before its job fails
+  // What rendering one document may cost: each renderer (ghostscript, the
+  // image renderer) runs under these limits, and an image or raster page
+  // may have at most this many pixels.
+  unsigned nCpuTimeLimit = 300;            // "cpu-time-limit": processor seconds
+  unsigned nMemoryLimit = 1024;            // "memory-limit": MiB of address space
+  uint64_t nImageSizeLimit = 100'000'000;  // "image-size-limit": pixels
 };
 
 // Reads the options (name, value pairs as the command line gave them) over
 // the defaults given in *pOptions; unknown names are left to PAPPL. False
-// with a message in *pstrError for a bad port, log level, device timeout
-// (1 to 86400 seconds), empty path or a file-device-directory that is not
-// absolute.
+// with a message in *pstrError for a bad port, log level, limit, device
+// timeout (1 to 86400 seconds), empty path or a file-device-directory that
+// is not absolute.
 bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& given,
                         ServerOptions* pOptions, std::string* pstrError);
 

@@ -1,5 +1,6 @@
-// Creates the PAPPL system: options, drivers, the PDF filter in turn, the
-// access policy and the job queue's hooks, listeners and the state file.
+// Creates the PAPPL system: options, drivers, the document filters in turn
+// and the document check, the access policy and the job queue's hooks,
+// listeners and the state file.
 #include "system_setup.h"
 
 #include <sys/stat.h>
@@ -16,11 +17,13 @@
 #include "app_context.h"
 #include "crash_recovery.h"
 #include "device_schemes.h"
+#include "document_check.h"
+#include "document_filter.h"
+#include "image_filter_override.h"
 #include "job_id_mark.h"
 #include "job_queue.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
-#include "pdf_filter.h"
 #include "printer_driver.h"
 #include "state_file.h"
 
@@ -72,11 +75,11 @@ void CreatePrinter(pappl_printer_t* printer, void* data) {
   if (pContext->pJobIds != nullptr) ApplyJobIdMark(printer, *pContext->pJobIds);
 }
 
-// A PDF document printed in its turn.
-bool PrintPdfInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
+// A PDF, JPEG or PNG document printed in its turn.
+bool PrintDocumentInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
   JobTurn turn(pContext->pQueue, job, true);
-  return PrintPdfDocument(job, device, data);
+  return PrintRenderedDocument(job, device, data);
 }
 
 void NoteEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
@@ -162,6 +165,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   // URIs it reports match its uri-security-supported.
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
   if (IsLoopbackName(settings.strListenHostname.c_str())) soptions |= PAPPL_SOPTIONS_NO_TLS;
+  // PAPPL registers its own image filters while it creates the system.
+  ReplaceImageFilters(PrintDocumentInTurn, pContext);
   pappl_system_t* system = papplSystemCreate(
       soptions, kProgramName, settings.nPort, "_print,_universal",
       settings.strSpoolDirectory.c_str(),
@@ -169,6 +174,12 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
       PapplLogLevel(settings.strLogLevel),
       settings.strAuthService.empty() ? nullptr : settings.strAuthService.c_str(), false);
   if (system == nullptr) return nullptr;
+  // Documents are checked and images rendered under limits, or nothing runs.
+  if (!ImageFiltersReplaced() || !DocumentCheckIsActive()) {
+    papplSystemDelete(system);
+    return nullptr;
+  }
+  papplSystemSetMIMECallback(system, DetectDocumentFormat, nullptr);
   if (!settings.strAdminGroup.empty())
     papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
   papplSystemSetFooterHTML(system, kFooterHtml);
@@ -176,7 +187,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
                                pContext->driverTable.data(), MatchDevice, CreatePrinter,
                                FillDriverData, pContext);
   // Before any printer exists: document-format-supported is made then.
-  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintPdfInTurn, pContext);
+  papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintDocumentInTurn,
+                           pContext);
   if (!pContext->bServer || pContext->pQueue == nullptr) return system;
   if (!StartServerParts(system, pContext)) {
     papplSystemDelete(system);

@@ -1,12 +1,15 @@
-// The PAPPL system of the program: listeners, drivers, the PDF filter, the
-// access policy, the job queue's hooks and the state file.
+// The PAPPL system of the program: listeners, drivers, the document
+// filters and check, the access policy, the job queue's hooks and the
+// state file.
 #pragma once
 
 #include <pappl/pappl.h>
 
 // PAPPL's system callback (data: the AppContext). Reads the "-o" options,
 // loads the models of the model directory as drivers and creates the
-// system. For the "server" sub-command it also listens (on localhost
+// system; nullptr, after a message, when PAPPL's image filters or document
+// check cannot be replaced by this program's (see image_filter_override.cpp
+// and document_check.cpp). For the "server" sub-command it also listens (on localhost
 // unless "listen-hostname" says otherwise), starts the job queue (jobs
 // print one at a time in the order they came) and restores the printers
 // from the state file, which is rewritten whenever the configuration

@@ -149,6 +149,13 @@ RunResult AppServer::Command(const std::string& strSubcommand,
                      "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
 }
 
+RunResult AppServer::Submit(std::vector<std::string> args) const {
+  args.insert(args.begin(), {"vxprinter", "submit"});
+  return RunProgram(VXPRINTER_PATH, args,
+                    {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+                     "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
+}
+
 ::testing::AssertionResult AppServer::AddPrinter(const std::string& strName,
                                                  const std::string& strDriver,
                                                  const std::string& strDeviceUri) const {

@@ -1,0 +1,47 @@
+// What the renderers of one document say on their standard error, read on
+// a thread of its own (a renderer never waits on a full pipe) and kept only
+// as far as vxprinter needs it: the last "ERROR: " line (the image
+// renderer's reason) and whether ghostscript ran out of memory.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "descriptor.h"
+
+class RendererMessages {
+ public:
+  RendererMessages() = default;
+  ~RendererMessages();  // as Finish
+  RendererMessages(const RendererMessages&) = delete;
+  RendererMessages& operator=(const RendererMessages&) = delete;
+
+  // Makes the pipe and starts reading it. False when the pipe cannot be made.
+  bool Start();
+  // The pipe's write end, for the renderers' standard error.
+  int WriteFd() const { return m_write.Get(); }
+  // Once the renderers have ended: closes this process's write end and
+  // reads what is left, for at most a few seconds should a copy of the
+  // write end still be open elsewhere.
+  void Finish();
+
+  // After Finish: the last "ERROR: " line without its prefix, or empty.
+  const std::string& LastError() const { return m_strLastError; }
+  // After Finish: a renderer said it ran out of memory (ghostscript's
+  // VMerror).
+  bool OutOfMemory() const { return m_bOutOfMemory; }
+
+ private:
+  void Read();
+  void TakeLine(const std::string& strLine);
+
+  Descriptor m_read;
+  Descriptor m_write;
+  std::thread m_reader;
+  std::atomic<bool> m_bFinishing{false};
+  std::chrono::steady_clock::time_point m_finishBy;  // set before m_bFinishing
+  std::string m_strLastError;
+  bool m_bOutOfMemory = false;
+};
