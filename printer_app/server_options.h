@@ -14,8 +14,8 @@ struct ServerOptions {
   std::string strSpoolDirectory;  // "spool-directory" ("" = PAPPL's place)
   std::string strLogFile;         // "log-file" ("" = PAPPL's default, "-" = standard error)
   std::string strLogLevel;        // "log-level": fatal, error, warn, info or debug
-  std::string strAuthService;     // "auth-service": PAM service for administration
-  std::string strAdminGroup;      // "admin-group"
+  std::string strAuthService;     // "auth-service": PAM service for other hosts' logins
+  std::string strAdminGroup;      // "admin-group" ("" = lpadmin)
 };
 
 // Reads the options (name, value pairs as the command line gave them) over

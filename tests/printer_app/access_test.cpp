@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
 
 #include "app_server.h"
+#include "loopback_port.h"
 #include "shared_copy.h"
 
 namespace {
@@ -426,6 +428,31 @@ TEST_F(AccessTest, HostHeaderMustNameThisServer) {
     ASSERT_TRUE(Ipp(kRoot, Via::kTcp, PrinterRequest(IPP_OP_RESUME_PRINTER), "/ipp/print/test")
                     .Succeeded());
   }
+}
+
+// A build of the program that does not export its replacements of PAPPL's
+// access functions would leave PAPPL's own in force: it refuses to start.
+TEST(AccessCheck, ServerWithoutItRefusesToStart) {
+  TempDir dir;
+  const std::string strPort = std::to_string(pwgtest::FreeLoopbackPort());
+  pwgtest::RunRequest run;
+  run.sExecPath = VXPRINTER_UNGUARDED_PATH;
+  run.vArgs = {"vxprinter", "server",
+               "-o",        "server-port=" + strPort,
+               "-o",        "listen-hostname=127.0.0.1",
+               "-o",        "spool-directory=" + dir.File("spool"),
+               "-o",        "state-file=" + dir.File("state"),
+               "-o",        "log-file=" + dir.File("log")};
+  run.vEnvSet = {{"SNAP_COMMON", dir.Path().string()}, {"TMPDIR", dir.Path().string()}};
+  run.nTimeoutMs = 30000;
+  const RunResult result = pwgtest::RunProgram(run);
+  EXPECT_FALSE(result.bTimedOut);
+  EXPECT_NE(result.Status(), 0);
+  EXPECT_NE(result.sErr.find("refusing to start: _papplClientIsAuthorizedForGroup is not "
+                             "vxprinter's access check"),
+            std::string::npos)
+      << result.sErr;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("vxprinter.sock")));
 }
 
 // PAPPL 1.3.1 crashed after any page asked for with Accept-Language.
