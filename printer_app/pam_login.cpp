@@ -83,11 +83,14 @@ bool ParseBasicCredentials(std::string_view svAuthorization, std::string* pstrUs
   std::string strDecoded;
   if (!DecodeBase64(svAuthorization, &strDecoded)) return false;
   const size_t nColon = strDecoded.find(':');
-  if (nColon == std::string::npos || nColon == 0 || strDecoded.find('\0') != std::string::npos)
-    return false;
-  *pstrUser = strDecoded.substr(0, nColon);
-  *pstrPassword = strDecoded.substr(nColon + 1);
-  return true;
+  const bool bValid =
+      nColon != std::string::npos && nColon != 0 && strDecoded.find('\0') == std::string::npos;
+  if (bValid) {
+    *pstrUser = strDecoded.substr(0, nColon);
+    *pstrPassword = strDecoded.substr(nColon + 1);
+  }
+  explicit_bzero(strDecoded.data(), strDecoded.size());
+  return bValid;
 }
 
 bool CheckPamLogin(const std::string& strService, const std::string& strUser,

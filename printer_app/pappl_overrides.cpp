@@ -125,12 +125,12 @@ bool PapplOverridesActive(std::string* pstrWhy) {
   };
   for (const auto& replacement : replacements) {
     if (dlsym(RTLD_DEFAULT, replacement.pszName) != replacement.pOurs) {
-      *pstrWhy = std::string(replacement.pszName) +
-                 " is PAPPL's own, not vxprinter's access check (not exported by the program?)";
+      *pstrWhy = std::string("refusing to start: ") + replacement.pszName +
+                 " is not vxprinter's access check (is it exported by the program?)";
       return false;
     }
     if (dlsym(RTLD_NEXT, replacement.pszName) == nullptr) {
-      *pstrWhy = std::string("PAPPL has no ") + replacement.pszName;
+      *pstrWhy = std::string("refusing to start: PAPPL has no ") + replacement.pszName;
       return false;
     }
   }

@@ -15,8 +15,8 @@ struct ServerOptions {
   std::string strSpoolDirectory;  // "spool-directory" ("" = PAPPL's place)
   std::string strLogFile;         // "log-file" ("" = PAPPL's default, "-" = standard error)
   std::string strLogLevel;        // "log-level": fatal, error, warn, info or debug
-  std::string strAuthService;     // "auth-service": PAM service for administration
-  std::string strAdminGroup;      // "admin-group"
+  std::string strAuthService;     // "auth-service": PAM service for other hosts' logins
+  std::string strAdminGroup;      // "admin-group" ("" = lpadmin)
   std::string strFileDeviceDirectory;  // "file-device-directory": where file: devices
                                        // may write ("" = file: devices refused)
   int nDeviceTimeout = 300;            // "device-timeout": seconds a printer may take

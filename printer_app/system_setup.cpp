@@ -102,6 +102,15 @@ http_status_t AuthorizeRequest(pappl_client_t* client, const char*, gid_t, void*
   return AuthorizeClient(client);
 }
 
+// Who may do what (access_gate.h); the callback makes PAPPL ask for its
+// web pages too.
+void InstallAccessCheck(pappl_system_t* system, AppContext* pContext) {
+  const ServerOptions& settings = pContext->options;
+  ConfigureAccess({settings.strAdminGroup, settings.strAuthService, settings.strListenHostname,
+                   pContext->pQueue});
+  papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
+}
+
 std::vector<std::pair<std::string, std::string>> OptionPairs(int nOptions,
                                                              cups_option_t* pOptions) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -138,12 +147,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   AppContext* pContext = static_cast<AppContext*>(data);
   ServerOptions& settings = pContext->options;
   std::string strError;
-  if (!PapplOverridesActive(&strError)) {
-    std::fprintf(stderr, "%s: refusing to run without its access check: %s\n", kProgramName,
-                 strError.c_str());
-    return nullptr;
-  }
-  if (!ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
+  if (!PapplOverridesActive(&strError) ||
+      !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
   }
@@ -202,9 +207,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     papplSystemDelete(system);
     return nullptr;
   }
-  ConfigureAccess({settings.strAdminGroup, settings.strAuthService, settings.strListenHostname,
-                   pContext->pQueue});
-  papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
+  InstallAccessCheck(system, pContext);
   papplSystemSetEventCallback(system, NoteEvent, pContext);
   pContext->pQueue->Start(system, true, WantsDetailLines(settings.strLogLevel));
   std::string strWhy;

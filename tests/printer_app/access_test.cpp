@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
 
 #include "app_server.h"
+#include "loopback_port.h"
 #include "shared_copy.h"
 
 namespace {
@@ -89,6 +91,14 @@ std::string Values(ipp_t* message, const char* pszName) {
 const char* StringOf(ipp_t* message, const char* pszName) {
   return ippGetString(ippFindAttribute(message, pszName, IPP_TAG_ZERO), 0, nullptr);
 }
+
+// One administrator operation: the request, and whether it took effect.
+struct AdminCase {
+  const char* pszName;
+  std::function<ipp_t*()> request;
+  const char* pszResource;
+  std::function<bool()> tookEffect;  // nullptr: nothing to see
+};
 
 class AccessTest : public ::testing::Test {
  protected:
@@ -209,17 +219,65 @@ class AccessTest : public ::testing::Test {
     return pszValue != nullptr ? pszValue : "";
   }
 
+  // The administrator operations but Shutdown-All-Printers, in an order in
+  // which each can take effect; nRootJob: a held job of root's.
+  std::vector<AdminCase> AdminCases(int nRootJob) const {
+    return {
+        {"Create-Printer",
+         [this] {
+           ipp_t* request = SystemRequest(IPP_OP_CREATE_PRINTER);
+           ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "printer-service-type",
+                        nullptr, "print");
+           ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "smi55357-driver", nullptr,
+                        "vx100");
+           ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "smi55357-device-uri", nullptr,
+                        ("file://" + OutDir("made")).c_str());
+           ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "made");
+           return request;
+         },
+         "/ipp/system", [this] { return PrinterState("made") != 0; }},
+        {"Set-Printer-Attributes",
+         [] {
+           ipp_t* request = PrinterRequest(IPP_OP_SET_PRINTER_ATTRIBUTES);
+           ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-color-mode-default",
+                        nullptr, "monochrome");
+           return request;
+         },
+         "/ipp/print/test",
+         [this] { return PrinterString("test", "print-color-mode-default") == "monochrome"; }},
+        {"Set-System-Attributes",
+         [] {
+           ipp_t* request = SystemRequest(IPP_OP_SET_SYSTEM_ATTRIBUTES);
+           ippAddString(request, IPP_TAG_SYSTEM, IPP_TAG_TEXT, "system-location", nullptr,
+                        "Basement");
+           return request;
+         },
+         "/ipp/system", [this] { return SystemLocation() == "Basement"; }},
+        {"Pause-Printer", [] { return PrinterRequest(IPP_OP_PAUSE_PRINTER); }, "/ipp/print/test",
+         [this] { return PrinterState("test") == IPP_PSTATE_STOPPED; }},
+        {"Resume-Printer", [] { return PrinterRequest(IPP_OP_RESUME_PRINTER); }, "/ipp/print/test",
+         [this] { return PrinterState("test") == IPP_PSTATE_IDLE; }},
+        {"Release-Held-New-Jobs", [] { return PrinterRequest(IPP_OP_RELEASE_HELD_NEW_JOBS); },
+         "/ipp/print/test", [this] { return !HoldsNewJobs(); }},
+        {"Hold-New-Jobs", [] { return PrinterRequest(IPP_OP_HOLD_NEW_JOBS); }, "/ipp/print/test",
+         [this] { return HoldsNewJobs(); }},
+        {"Identify-Printer", [] { return PrinterRequest(IPP_OP_IDENTIFY_PRINTER); },
+         "/ipp/print/test", nullptr},
+        {"Cancel-Jobs", [] { return PrinterRequest(IPP_OP_CANCEL_JOBS); }, "/ipp/print/test",
+         [this, nRootJob] { return m_server.JobState("test", nRootJob) == IPP_JSTATE_CANCELED; }},
+        {"Delete-Printer",
+         [] {
+           ipp_t* request = SystemRequest(IPP_OP_DELETE_PRINTER);
+           ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "printer-id", 2);  // "made"
+           return request;
+         },
+         "/ipp/system", [this] { return PrinterState("made") == 0; }},
+    };
+  }
+
   AppServer m_server;
   std::string m_strProbe;
   std::string m_strPdf;
-};
-
-// One administrator operation: the request, and whether it took effect.
-struct AdminCase {
-  const char* pszName;
-  std::function<ipp_t*()> request;
-  const char* pszResource;
-  std::function<bool()> tookEffect;  // nullptr: nothing to see
 };
 
 // Each administrator operation as nobody is refused over TCP and over the
@@ -230,59 +288,7 @@ TEST_F(AccessTest, AdministrationNeedsAnAdministrator) {
   const int nRootJob = m_server.Print("test", m_strPdf, "application/pdf", "root job",
                                       {{"job-hold-until", "indefinite"}});
   ASSERT_GT(nRootJob, 0);
-  const std::string strMadeOut = OutDir("made");
-  const AdminCase cases[] = {
-      {"Create-Printer",
-       [&] {
-         ipp_t* request = SystemRequest(IPP_OP_CREATE_PRINTER);
-         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "printer-service-type", nullptr,
-                      "print");
-         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "smi55357-driver", nullptr,
-                      "vx100");
-         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "smi55357-device-uri", nullptr,
-                      ("file://" + strMadeOut).c_str());
-         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "made");
-         return request;
-       },
-       "/ipp/system", [&] { return PrinterState("made") != 0; }},
-      {"Set-Printer-Attributes",
-       [] {
-         ipp_t* request = PrinterRequest(IPP_OP_SET_PRINTER_ATTRIBUTES);
-         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-color-mode-default",
-                      nullptr, "monochrome");
-         return request;
-       },
-       "/ipp/print/test",
-       [&] { return PrinterString("test", "print-color-mode-default") == "monochrome"; }},
-      {"Set-System-Attributes",
-       [] {
-         ipp_t* request = SystemRequest(IPP_OP_SET_SYSTEM_ATTRIBUTES);
-         ippAddString(request, IPP_TAG_SYSTEM, IPP_TAG_TEXT, "system-location", nullptr,
-                      "Basement");
-         return request;
-       },
-       "/ipp/system", [&] { return SystemLocation() == "Basement"; }},
-      {"Pause-Printer", [] { return PrinterRequest(IPP_OP_PAUSE_PRINTER); }, "/ipp/print/test",
-       [&] { return PrinterState("test") == IPP_PSTATE_STOPPED; }},
-      {"Resume-Printer", [] { return PrinterRequest(IPP_OP_RESUME_PRINTER); }, "/ipp/print/test",
-       [&] { return PrinterState("test") == IPP_PSTATE_IDLE; }},
-      {"Release-Held-New-Jobs", [] { return PrinterRequest(IPP_OP_RELEASE_HELD_NEW_JOBS); },
-       "/ipp/print/test", [&] { return !HoldsNewJobs(); }},
-      {"Hold-New-Jobs", [] { return PrinterRequest(IPP_OP_HOLD_NEW_JOBS); }, "/ipp/print/test",
-       [&] { return HoldsNewJobs(); }},
-      {"Identify-Printer", [] { return PrinterRequest(IPP_OP_IDENTIFY_PRINTER); },
-       "/ipp/print/test", nullptr},
-      {"Cancel-Jobs", [] { return PrinterRequest(IPP_OP_CANCEL_JOBS); }, "/ipp/print/test",
-       [&] { return m_server.JobState("test", nRootJob) == IPP_JSTATE_CANCELED; }},
-      {"Delete-Printer",
-       [] {
-         ipp_t* request = SystemRequest(IPP_OP_DELETE_PRINTER);
-         ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "printer-id", 2);  // "made"
-         return request;
-       },
-       "/ipp/system", [&] { return PrinterState("made") == 0; }},
-  };
-  for (const AdminCase& c : cases) {
+  for (const AdminCase& c : AdminCases(nRootJob)) {
     SCOPED_TRACE(c.pszName);
     for (Via via : {Via::kTcp, Via::kSocket}) {
       const Answer answer = Ipp(kNobody, via, c.request(), c.pszResource);
@@ -426,6 +432,31 @@ TEST_F(AccessTest, HostHeaderMustNameThisServer) {
     ASSERT_TRUE(Ipp(kRoot, Via::kTcp, PrinterRequest(IPP_OP_RESUME_PRINTER), "/ipp/print/test")
                     .Succeeded());
   }
+}
+
+// A build of the program that does not export its replacements of PAPPL's
+// access functions would leave PAPPL's own in force: it refuses to start.
+TEST(AccessCheck, ServerWithoutItRefusesToStart) {
+  TempDir dir;
+  const std::string strPort = std::to_string(pwgtest::FreeLoopbackPort());
+  pwgtest::RunRequest run;
+  run.sExecPath = VXPRINTER_UNGUARDED_PATH;
+  run.vArgs = {"vxprinter", "server",
+               "-o",        "server-port=" + strPort,
+               "-o",        "listen-hostname=127.0.0.1",
+               "-o",        "spool-directory=" + dir.File("spool"),
+               "-o",        "state-file=" + dir.File("state"),
+               "-o",        "log-file=" + dir.File("log")};
+  run.vEnvSet = {{"SNAP_COMMON", dir.Path().string()}, {"TMPDIR", dir.Path().string()}};
+  run.nTimeoutMs = 30000;
+  const RunResult result = pwgtest::RunProgram(run);
+  EXPECT_FALSE(result.bTimedOut);
+  EXPECT_NE(result.Status(), 0);
+  EXPECT_NE(result.sErr.find("refusing to start: _papplClientIsAuthorizedForGroup is not "
+                             "vxprinter's access check"),
+            std::string::npos)
+      << result.sErr;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("vxprinter.sock")));
 }
 
 // PAPPL 1.3.1 crashed after any page asked for with Accept-Language.
