@@ -21,6 +21,28 @@ bool IsUpright(int nOrientation) {
   return nOrientation != kLandscape && nOrientation != kReverseLandscape;
 }
 
+// print-scaling made definite as PAPPL makes it: auto and auto-fit leave
+// an image that fits at its own resolution unscaled, else fit it (auto
+// fills a page without margins instead); none takes 200 pixels per inch
+// for an image that does not say.
+ImageScaling DefiniteScaling(const ImageCanvas& canvas, const ImageShape& shape, int nOrientation,
+                             int64_t nBoxWidth, int64_t nBoxHeight, int64_t* pnPpi) {
+  const ImageScaling eScaling = canvas.eScaling;
+  if (eScaling == ImageScaling::kNone && *pnPpi <= 0) *pnPpi = kUnscaledPpi;
+  if (eScaling != ImageScaling::kAuto && eScaling != ImageScaling::kAutoFit) return eScaling;
+  int64_t nXSize = nBoxWidth + 1;
+  int64_t nYSize = nBoxHeight + 1;
+  if (*pnPpi > 0) {
+    const bool bUpright = IsUpright(nOrientation);
+    nXSize = (bUpright ? shape.nWidth : shape.nHeight) * canvas.nXResolution / *pnPpi;
+    nYSize = (bUpright ? shape.nHeight : shape.nWidth) * canvas.nYResolution / *pnPpi;
+  }
+  if (nXSize <= nBoxWidth && nYSize <= nBoxHeight) return ImageScaling::kNone;
+  const bool bNoMargins =
+      canvas.nLeft == 0 && canvas.nTop == 0 && canvas.nRight == 0 && canvas.nBottom == 0;
+  return eScaling == ImageScaling::kAuto && bNoMargins ? ImageScaling::kFill : ImageScaling::kFit;
+}
+
 }  // namespace
 
 bool ImagePlacement::Place(const ImageCanvas& canvas, const ImageShape& shape) {
@@ -48,27 +70,7 @@ bool ImagePlacement::Place(const ImageCanvas& canvas, const ImageShape& shape) {
         shape.nWidth > shape.nHeight && canvas.nWidth < canvas.nHeight ? kLandscape : kPortrait;
   }
   int64_t nPpi = shape.nPpi;
-  if (eScaling == ImageScaling::kAuto || eScaling == ImageScaling::kAutoFit) {
-    // Unscaled when the image fits at its own resolution, else fitted (or,
-    // for a borderless page, filled).
-    int64_t nXSize = nBoxWidth + 1;
-    int64_t nYSize = nBoxHeight + 1;
-    if (nPpi > 0) {
-      const bool bUpright = IsUpright(nOrientation);
-      nXSize = (bUpright ? shape.nWidth : shape.nHeight) * canvas.nXResolution / nPpi;
-      nYSize = (bUpright ? shape.nHeight : shape.nWidth) * canvas.nYResolution / nPpi;
-    }
-    const bool bNoMargins =
-        canvas.nLeft == 0 && canvas.nTop == 0 && canvas.nRight == 0 && canvas.nBottom == 0;
-    if (nXSize > nBoxWidth || nYSize > nBoxHeight) {
-      eScaling =
-          eScaling == ImageScaling::kAuto && bNoMargins ? ImageScaling::kFill : ImageScaling::kFit;
-    } else {
-      eScaling = ImageScaling::kNone;
-    }
-  } else if (eScaling == ImageScaling::kNone && nPpi <= 0) {
-    nPpi = kUnscaledPpi;
-  }
+  eScaling = DefiniteScaling(canvas, shape, nOrientation, nBoxWidth, nBoxHeight, &nPpi);
   Orient(canvas, shape, eScaling, nPpi, nOrientation, nBoxWidth, nBoxHeight);
   m_nXStart = nLeft + (nBoxWidth - m_nXSize) / 2;
   m_nXEnd = std::min(m_nXStart + m_nXSize, canvas.nWidth);

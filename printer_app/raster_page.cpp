@@ -8,7 +8,7 @@ namespace {
 
 // The colour spaces the driver prints, each with its bits per pixel.
 struct ColorSpaceRow {
-  cups_cspace_t eSpace;
+  uint32_t nSpace;  // cups_cspace_t
   unsigned nBitsPerPixel;
   bool bBlackIsZero;  // grey only
 };
@@ -18,11 +18,22 @@ constexpr ColorSpaceRow kColorSpaces[] = {
     {CUPS_CSPACE_RGB, 24, true}, {CUPS_CSPACE_SRGB, 24, true}, {CUPS_CSPACE_ADOBERGB, 24, true},
 };
 
-const ColorSpaceRow* FindColorSpace(cups_cspace_t eSpace) {
+const ColorSpaceRow* FindColorSpace(uint32_t nSpace) {
   for (const ColorSpaceRow& row : kColorSpaces) {
-    if (row.eSpace == eSpace) return &row;
+    if (row.nSpace == nSpace) return &row;
   }
   return nullptr;
+}
+
+// An enumerated field of a header as the stream gave it: any 32-bit value,
+// which need not be one of the enumeration's (reading it as the enumeration
+// would then be undefined).
+template <typename Enum>
+uint32_t RawValue(const Enum& eField) {
+  static_assert(sizeof(Enum) == sizeof(uint32_t));
+  uint32_t nValue = 0;
+  std::memcpy(&nValue, &eField, sizeof nValue);
+  return nValue;
 }
 
 bool Refuse(const std::string& strWhy, std::string* pstrError) {
@@ -34,12 +45,13 @@ bool Refuse(const std::string& strWhy, std::string* pstrError) {
 
 bool CheckRasterPage(const cups_page_header2_t& header, const RasterPageLimits& limits,
                      RasterPageLayout* pLayout, std::string* pstrError) {
-  const ColorSpaceRow* pSpace = FindColorSpace(header.cupsColorSpace);
+  const uint32_t nSpace = RawValue(header.cupsColorSpace);
+  const ColorSpaceRow* pSpace = FindColorSpace(nSpace);
   if (pSpace == nullptr || header.cupsBitsPerColor != 8 ||
       header.cupsBitsPerPixel != pSpace->nBitsPerPixel ||
-      header.cupsColorOrder != CUPS_ORDER_CHUNKED) {
-    return Refuse("Unsupported raster page: colour space " + std::to_string(header.cupsColorSpace) +
-                      ", " + std::to_string(header.cupsBitsPerColor) + " bits per colour, " +
+      RawValue(header.cupsColorOrder) != CUPS_ORDER_CHUNKED) {
+    return Refuse("Unsupported raster page: colour space " + std::to_string(nSpace) + ", " +
+                      std::to_string(header.cupsBitsPerColor) + " bits per colour, " +
                       std::to_string(header.cupsBitsPerPixel) + " bits per pixel",
                   pstrError);
   }

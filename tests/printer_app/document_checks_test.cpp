@@ -1,7 +1,7 @@
 // The checks of what a client sends: document formats by media type and
 // signature, raster page headers and the fitting of their rows, the
-// rendering limits as server options, and the message of a rendering that
-// went over a limit.
+// rendering limits as server options, what the renderers say and the
+// message of a rendering that went over a limit.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,7 +12,9 @@
 #include "document_format.h"
 #include "raster_page.h"
 #include "render_failure.h"
+#include "renderer_messages.h"
 #include "server_options.h"
+#include "write_all.h"
 
 namespace {
 
@@ -240,6 +242,26 @@ TEST(ServerOptions, ReadsTheRenderingLimits) {
     EXPECT_FALSE(ParseServerOptions({bad}, &other, &strError)) << bad.first << "=" << bad.second;
     EXPECT_NE(strError.find(bad.first), std::string::npos) << strError;
   }
+}
+
+// ghostscript's report of memory it could not have, the image renderer's
+// reason (its last ERROR line), and lines too long to keep whole.
+TEST(RendererMessages, KeepsWhatTheJobsMessageNeeds) {
+  RendererMessages messages;
+  ASSERT_TRUE(messages.Start());
+  const std::string strSaid = "   **** Warning: something\n" + std::string(5000, 'x') +
+                              "\nERROR: first\nError: /VMerror in --string--\n"
+                              "ERROR: The image is cut short";
+  ASSERT_TRUE(WriteAll(messages.WriteFd(), strSaid.data(), strSaid.size()));
+  messages.Finish();
+  EXPECT_TRUE(messages.OutOfMemory());
+  EXPECT_EQ(messages.LastError(), "The image is cut short");
+
+  RendererMessages quiet;
+  ASSERT_TRUE(quiet.Start());
+  quiet.Finish();
+  EXPECT_FALSE(quiet.OutOfMemory());
+  EXPECT_EQ(quiet.LastError(), "");
 }
 
 struct FailureCase {
