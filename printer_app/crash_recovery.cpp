@@ -197,10 +197,6 @@ bool RecoverAndLoadState(pappl_system_t* system, const std::string& strStateFile
                          const std::string& strSpool, const std::string& strFileDirectory,
                          const JobIdMark& marks, std::string* pstrWhy) {
   const std::string strJobDirectories = JobDirectoriesOf(strSpool);
-  if (mkdir(strJobDirectories.c_str(), 0700) != 0 && errno != EEXIST) {
-    *pstrWhy = "cannot create " + strJobDirectories + ": " + std::strerror(errno);
-    return false;
-  }
   std::string strText;
   ReadWholeFile(strStateFile, &strText);
   const std::string strMended = JoinBrokenJobLines(strText);
@@ -211,10 +207,24 @@ bool RecoverAndLoadState(pappl_system_t* system, const std::string& strStateFile
   // Changes reach PAPPL through a private copy in the spool, and the state
   // file only through PAPPL's save afterwards, so that a crash on the way
   // leaves the old state file and the job directories for the next start.
-  const bool bChanged = !strText.empty() && strRecovered != strText;
+  // Without the copy the state file is loaded as it is (the printers must
+  // not be lost) and the leftovers wait for the next start.
   const std::string strCopy = strSpool + kRecoveredState;
   unlink(strCopy.c_str());
-  if (bChanged && !WritePrivateFile(strCopy, strRecovered, pstrWhy)) return false;
+  const bool bChanged = !strText.empty() && strRecovered != strText;
+  bool bReady = true;
+  if (mkdir(strJobDirectories.c_str(), 0700) != 0 && errno != EEXIST) {
+    *pstrWhy = "cannot create " + strJobDirectories + ": " + std::strerror(errno);
+    bReady = false;
+  } else if (bChanged) {
+    bReady = WritePrivateFile(strCopy, strRecovered, pstrWhy);
+  }
+  if (!bReady) {
+    *pstrWhy += " (what a crash left is cleared at a later start)";
+    papplSystemLoadState(system, strStateFile.c_str());
+    ApplyNextJobIds(system, plan);
+    return false;
+  }
   papplSystemLoadState(system, (bChanged ? strCopy : strStateFile).c_str());
   ReportInterrupted(system, plan);
   ApplyNextJobIds(system, plan);

@@ -63,7 +63,8 @@ RecoveryPlan PlanRecovery(const RecoveryInput& input);
 // (see the top of this file); call before PAPPL runs, after
 // PrepareStateFile. strFileDirectory: the file device directory, for the
 // part files of file: devices. False with the reason in *pstrWhy when the
-// spool cannot be read.
+// spool cannot be written: the state file is then loaded as it is, and
+// what the crash left stays for a later start.
 bool RecoverAndLoadState(pappl_system_t* system, const std::string& strStateFile,
                          const std::string& strSpool, const std::string& strFileDirectory,
                          const JobIdMark& marks, std::string* pstrWhy);

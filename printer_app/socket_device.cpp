@@ -3,7 +3,6 @@
 #include "socket_device.h"
 
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -23,6 +22,36 @@ int64_t NowMillis() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// Connects to one address within the limit; the connected socket, or an
+// invalid one with the reason in *pstrError.
+Descriptor ConnectTo(const http_addr_t& address, int64_t nDeadlineMillis, std::string* pstrError) {
+  Descriptor socketFd(socket(httpAddrFamily(const_cast<http_addr_t*>(&address)),
+                             SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socketFd.Valid() || (connect(socketFd.Get(), &address.addr,
+                                    static_cast<socklen_t>(httpAddrLength(&address))) != 0 &&
+                            errno != EINPROGRESS)) {
+    *pstrError = std::strerror(errno);
+    return Descriptor();
+  }
+  pollfd stFd = {socketFd.Get(), POLLOUT, 0};
+  int nReady = 0;
+  do {
+    const int64_t nLeft = std::max<int64_t>(0, nDeadlineMillis - NowMillis());
+    nReady = poll(&stFd, 1, static_cast<int>(nLeft));
+  } while (nReady < 0 && errno == EINTR);
+  int nError = 0;
+  socklen_t nLength = sizeof nError;
+  if (nReady <= 0) {
+    *pstrError = "no answer";
+  } else if (getsockopt(socketFd.Get(), SOL_SOCKET, SO_ERROR, &nError, &nLength) != 0 ||
+             nError != 0) {
+    *pstrError = std::strerror(nError != 0 ? nError : errno);
+  } else {
+    return socketFd;
+  }
+  return Descriptor();
 }
 
 }  // namespace
@@ -58,20 +87,16 @@ bool SocketDevice::Connect(std::string* pstrWhy) {
     *pstrWhy = "Cannot find the printer " + strWhere + ": " + cupsLastErrorString();
     return false;
   }
-  int nFd = -1;
-  const int nLimit = std::min(m_nTimeoutSeconds * 1000, kConnectLimitMillis);
-  const http_addrlist_t* pAddress = httpAddrConnect2(pList, &nFd, nLimit, nullptr);
-  httpAddrFreeList(pList);
-  if (pAddress == nullptr || nFd < 0) {
-    *pstrWhy = "Cannot connect to the printer " + strWhere + ": " + cupsLastErrorString();
-    return false;
+  const int64_t nDeadline = NowMillis() + std::min(m_nTimeoutSeconds * 1000, kConnectLimitMillis);
+  std::string strError = "no address";
+  for (const http_addrlist_t* pAddress = pList;
+       pAddress != nullptr && !m_socket.Valid() && NowMillis() < nDeadline;
+       pAddress = pAddress->next) {
+    m_socket = ConnectTo(pAddress->addr, nDeadline, &strError);
   }
-  m_socket.Reset(nFd);
-  const int nFlags = fcntl(nFd, F_GETFL);
-  if (nFlags < 0 || fcntl(nFd, F_SETFL, nFlags | O_NONBLOCK) != 0 ||
-      fcntl(nFd, F_SETFD, FD_CLOEXEC) != 0) {
-    *pstrWhy = "Cannot set up the connection to " + strWhere + ": " + std::strerror(errno);
-    m_socket.Reset();
+  httpAddrFreeList(pList);
+  if (!m_socket.Valid()) {
+    *pstrWhy = "Cannot connect to the printer " + strWhere + ": " + strError;
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 // again. (No SNMP: status, supplies and the device ID are not asked.)
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "descriptor.h"

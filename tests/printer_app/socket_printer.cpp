@@ -63,7 +63,7 @@ std::string SocketPrinter::Received() const {
 bool SocketPrinter::AllClosed() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   for (const Connection& connection : m_connections) {
-    if (connection.eMode == Mode::kRead && !connection.bClosed) return false;
+    if (connection.eMode != Mode::kStall && !connection.bClosed) return false;
   }
   return true;
 }
@@ -84,12 +84,7 @@ void SocketPrinter::Accept() {
   Descriptor connection(accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (!connection.Valid()) return;
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_eMode == Mode::kReset) {
-    const linger stLinger = {1, 0};  // close() sends a reset
-    setsockopt(connection.Get(), SOL_SOCKET, SO_LINGER, &stLinger, sizeof stLinger);
-    connection.Close();
-  }
-  m_connections.push_back({std::move(connection), m_eMode, "", m_eMode == Mode::kReset});
+  m_connections.push_back({std::move(connection), m_eMode, "", false});
 }
 
 void SocketPrinter::ReadFrom(Connection* pConnection) {
@@ -98,6 +93,12 @@ void SocketPrinter::ReadFrom(Connection* pConnection) {
   if (nRead > 0) {
     pConnection->strData.append(aBuffer, static_cast<size_t>(nRead));
   } else if (nRead == 0 || errno != EINTR) {
+    pConnection->bClosed = true;
+  }
+  if (pConnection->eMode == Mode::kReset && !pConnection->strData.empty()) {
+    const linger stLinger = {1, 0};  // close() sends a reset
+    setsockopt(pConnection->socket.Get(), SOL_SOCKET, SO_LINGER, &stLinger, sizeof stLinger);
+    pConnection->socket.Close();
     pConnection->bClosed = true;
   }
 }
@@ -111,7 +112,7 @@ void SocketPrinter::Run() {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       for (size_t i = 0; i < m_connections.size(); ++i) {
-        if (m_connections[i].eMode != Mode::kRead || m_connections[i].bClosed) continue;
+        if (m_connections[i].eMode == Mode::kStall || m_connections[i].bClosed) continue;
         fds.push_back({m_connections[i].socket.Get(), POLLIN, 0});
         indexes.push_back(i);
       }

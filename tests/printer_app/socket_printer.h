@@ -1,7 +1,8 @@
 // A printer's raw port for the tests: a listener on 127.0.0.1 that takes
 // the connections of vxprinter's socket: devices and, as told, reads all
 // that comes, reads nothing (with a small receive buffer, so that the
-// sender's writes soon block), or resets each connection at once.
+// sender's writes soon block), or resets each connection once the first
+// bytes have come.
 #pragma once
 
 #include <sys/types.h>
