@@ -81,7 +81,9 @@ std::string JobDirectoriesOf(const std::string& strSpool) {
 }
 
 std::string JobDirectoryPrefix(int nPrinter, int nJob) {
-  return "p" + std::to_string(nPrinter) + "-j" + std::to_string(nJob) + "-";
+  char szPrefix[32];
+  std::snprintf(szPrefix, sizeof szPrefix, "p%d-j%d-", nPrinter, nJob);
+  return szPrefix;
 }
 
 bool ParseJobDirectoryName(const std::string& strName, JobKey* pKey) {
