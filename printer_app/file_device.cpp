@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "device_uri.h"
 #include "file_device_path.h"
 
 namespace {
@@ -45,19 +46,13 @@ bool IsExtension(const std::string& strText) {
 // The decoded path and the extension of a file: URI; "?ext=" is the only
 // option, and the URI names no host other than localhost.
 bool ParseFileUri(const std::string& strUri, FileUri* pParsed, std::string* pstrWhy) {
-  char szScheme[32], szUserPass[256], szHost[256], szResource[1024];
-  int nPort = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, strUri.c_str(), szScheme, sizeof szScheme, szUserPass,
-                      sizeof szUserPass, szHost, sizeof szHost, &nPort, szResource,
-                      sizeof szResource) < HTTP_URI_STATUS_OK) {
-    *pstrWhy = "bad device URI";
-    return false;
-  }
-  if (szUserPass[0] != '\0' || (szHost[0] != '\0' && std::strcmp(szHost, "localhost") != 0)) {
+  DeviceUriParts parts;
+  if (!SplitDeviceUri(strUri, &parts, pstrWhy)) return false;
+  if (!parts.strUserPass.empty() || (!parts.strHost.empty() && parts.strHost != "localhost")) {
     *pstrWhy = "a file: URI names no host";
     return false;
   }
-  std::string strResource = szResource;
+  std::string strResource = parts.strResource;
   const size_t nQuery = strResource.find('?');
   if (nQuery != std::string::npos) {
     const std::string strQuery = strResource.substr(nQuery + 1);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "device_uri.h"
+
 namespace {
 
 constexpr int kDefaultPort = 9100;
@@ -58,20 +60,14 @@ Descriptor ConnectTo(const http_addr_t& address, int64_t nDeadlineMillis, std::s
 
 bool ParseSocketUri(const std::string& strUri, std::string* pstrHost, int* pnPort,
                     std::string* pstrWhy) {
-  char szScheme[32], szUserPass[256], szHost[256], szResource[1024];
-  int nPort = 0;
-  if (httpSeparateURI(HTTP_URI_CODING_ALL, strUri.c_str(), szScheme, sizeof szScheme, szUserPass,
-                      sizeof szUserPass, szHost, sizeof szHost, &nPort, szResource,
-                      sizeof szResource) < HTTP_URI_STATUS_OK) {
-    *pstrWhy = "bad device URI";
-    return false;
-  }
-  if (szHost[0] == '\0') {
+  DeviceUriParts parts;
+  if (!SplitDeviceUri(strUri, &parts, pstrWhy)) return false;
+  if (parts.strHost.empty()) {
     *pstrWhy = "a socket: URI names the printer's host";
     return false;
   }
-  *pstrHost = szHost;
-  *pnPort = nPort > 0 ? nPort : kDefaultPort;
+  *pstrHost = parts.strHost;
+  *pnPort = parts.nPort > 0 ? parts.nPort : kDefaultPort;
   return true;
 }
 
