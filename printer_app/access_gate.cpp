@@ -14,7 +14,7 @@
 #include "access_policy.h"
 #include "account.h"
 #include "host_header.h"
-#include "job_queue.h"
+#include "job_order.h"
 #include "pam_login.h"
 #include "public_job_view.h"
 #include "secret_attributes.h"
@@ -313,8 +313,11 @@ http_status_t AuthorizeClient(pappl_client_t* client) {
     t_bAnswered = true;
     return kAnsweredHere;
   }
-  if (g_settings.pQueue != nullptr && SendsRasterStream(client))
-    g_settings.pQueue->AdmitStream(papplClientGetPrinter(client));
+  if (SendsRasterStream(client) && PrinterIsBusy(papplClientGetPrinter(client))) {
+    papplClientRespondIPP(client, IPP_STATUS_ERROR_BUSY, "Currently printing another job.");
+    t_bAnswered = true;
+    return kAnsweredHere;
+  }
   return HTTP_STATUS_CONTINUE;
 }
 

@@ -11,7 +11,6 @@
 
 #include "filter_paths.h"
 #include "job_id_mark.h"
-#include "job_queue.h"
 #include "model_offer.h"
 #include "server_options.h"
 
@@ -35,7 +34,6 @@ struct AppContext {
   std::vector<ModelDriver> drivers;
   std::vector<pappl_pr_driver_t> driverTable;  // PAPPL's view of drivers
   bool bServer = false;                        // running the "server" sub-command
-  JobQueue* pQueue = nullptr;                  // the print order (server only)
   JobIdMark* pJobIds = nullptr;                // the job ids given (server only)
 
   // The paths as the job-side code takes them (valid while this lives).

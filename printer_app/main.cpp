@@ -24,11 +24,6 @@ int main(int argc, char* argv[]) {
   context.options.strModelDirectory = VX_PRINTERS_DIR;
   context.options.strListenHostname = "localhost";
   context.bServer = IsServerCommand(argc, argv);
-  // PAPPL's job threads may still report to the queue while the process
-  // ends, so it is never destroyed.
-  if (context.bServer) context.pQueue = new JobQueue;
-  const int nStatus = papplMainloop(argc, argv, VXPRINTER_VERSION, nullptr, 0, nullptr, nullptr,
+  return papplMainloop(argc, argv, VXPRINTER_VERSION, nullptr, 0, nullptr, nullptr,
                                     nullptr, nullptr, nullptr, CreateSystem, nullptr, &context);
-  if (context.pQueue != nullptr) context.pQueue->Stop();
-  return nStatus;
 }

@@ -15,10 +15,8 @@
 
 namespace {
 
-// One raster job: its turn at the device (ended after its output), its
-// output, the page being read and the row being built.
+// One raster job: its output, the page being read and the row being built.
 struct RasterJob {
-  std::unique_ptr<JobTurn> turn;
   std::unique_ptr<JobOutput> output;
   std::vector<uint8_t> row;  // one output row, RGB
   RasterPageLayout layout;   // the current page's
@@ -44,8 +42,6 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
     return false;
   }
   auto pRaster = std::make_unique<RasterJob>();
-  // Streams are read on the client's thread.
-  pRaster->turn = std::make_unique<JobTurn>(pDriver->pContext->pQueue, job, false);
   pRaster->output = std::make_unique<JobOutput>(job, device, *pDriver->pContext, *pDriver);
   if (!pRaster->output->Start(ChoicesForJob(job, *options, pDriver->offer, PageSource::kStream))) {
     return false;

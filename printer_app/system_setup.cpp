@@ -21,7 +21,7 @@
 #include "document_filter.h"
 #include "image_filter_override.h"
 #include "job_id_mark.h"
-#include "job_queue.h"
+#include "job_order.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
 #include "printer_driver.h"
@@ -66,26 +66,21 @@ const char* MatchDevice(const char*, const char*, const char* device_id, void* d
   return nullptr;
 }
 
-// PAPPL's printer creation callback: supplies, and the printer holds its
-// new jobs for the queue.
+// PAPPL's printer creation callback: supplies, the job-id mark.
 void CreatePrinter(pappl_printer_t* printer, void* data) {
   SetUpNewPrinter(printer, data);
   const AppContext* pContext = static_cast<const AppContext*>(data);
-  if (pContext->pQueue != nullptr) pContext->pQueue->AddPrinter(printer);
   if (pContext->pJobIds != nullptr) ApplyJobIdMark(printer, *pContext->pJobIds);
 }
 
-// A PDF, JPEG or PNG document printed in its turn.
+// A PDF, JPEG or PNG document (its turn is the job order's: job_order.h).
 bool PrintDocumentInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
-  const AppContext* pContext = static_cast<const AppContext*>(data);
-  JobTurn turn(pContext->pQueue, job, true);
   return PrintRenderedDocument(job, device, data);
 }
 
 void NoteEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                pappl_event_t event, void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
-  pContext->pQueue->Notice(printer, job, event);
   // The id is kept before the client that made the job learns it.
   if (event == PAPPL_EVENT_JOB_CREATED && pContext->pJobIds != nullptr && printer != nullptr &&
       job != nullptr &&
@@ -106,8 +101,7 @@ http_status_t AuthorizeRequest(pappl_client_t* client, const char*, gid_t, void*
 // web pages too.
 void InstallAccessCheck(pappl_system_t* system, AppContext* pContext) {
   const ServerOptions& settings = pContext->options;
-  ConfigureAccess({settings.strAdminGroup, settings.strAuthService, settings.strListenHostname,
-                   pContext->pQueue});
+  ConfigureAccess({settings.strAdminGroup, settings.strAuthService, settings.strListenHostname});
   papplSystemSetAuthCallback(system, "Basic", AuthorizeRequest, pContext);
 }
 
@@ -147,7 +141,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   AppContext* pContext = static_cast<AppContext*>(data);
   ServerOptions& settings = pContext->options;
   std::string strError;
-  if (!PapplOverridesActive(&strError) ||
+  if (!PapplOverridesActive(&strError) || !JobOrderActive(&strError) ||
       !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
@@ -194,7 +188,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   // Before any printer exists: document-format-supported is made then.
   papplSystemAddMIMEFilter(system, "application/pdf", "image/pwg-raster", PrintDocumentInTurn,
                            pContext);
-  if (!pContext->bServer || pContext->pQueue == nullptr) return system;
+  if (!pContext->bServer) return system;
   if (!StartServerParts(system, pContext)) {
     papplSystemDelete(system);
     return nullptr;
@@ -209,7 +203,6 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   }
   InstallAccessCheck(system, pContext);
   papplSystemSetEventCallback(system, NoteEvent, pContext);
-  pContext->pQueue->Start(system, true, WantsDetailLines(settings.strLogLevel));
   std::string strWhy;
   if (!RecoverAndLoadState(system, settings.strStateFile, settings.strSpoolDirectory,
                            settings.strFileDeviceDirectory, *pContext->pJobIds, &strWhy)) {
