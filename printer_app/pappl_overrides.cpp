@@ -39,6 +39,7 @@
 #include <cstring>
 
 #include "access_gate.h"
+#include "media_offer.h"
 
 extern "C" {
 // Private to PAPPL 1.3.1 (client-private.h) but exported by libpappl.so.1.
@@ -109,8 +110,10 @@ bool papplClientRespond(pappl_client_t* client, http_status_t code, const char* 
   }
   // The review may have taken attributes out of the IPP response, whose
   // length PAPPL gave.
-  if (code == HTTP_STATUS_OK && type != nullptr && std::strcmp(type, "application/ipp") == 0)
+  if (code == HTTP_STATUS_OK && type != nullptr && std::strcmp(type, "application/ipp") == 0) {
+    ReviewMediaAttributes(client);
     length = ippLength(papplClientGetResponse(client));
+  }
   return OriginalRespond()(client, code, content_coding, type, last_modified, length);
 }
 
