@@ -110,6 +110,24 @@ class PagesTest : public ::testing::Test {
     if (pnJob != nullptr) *pnJob = nJob;
   }
 
+  // The printer's media attributes (media-col-database is sent only when
+  // asked for by name); ippDelete the result.
+  ipp_t* MediaAttributes(const std::string& strPrinter) {
+    http_t* pHttp = httpConnect2("127.0.0.1", m_server.Port(), nullptr, AF_INET,
+                                 HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
+    if (pHttp == nullptr) return nullptr;
+    ipp_t* pRequest = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 m_server.PrinterUri(strPrinter).c_str());
+    static const char* const kNames[] = {"media-col-database", "media-col-ready",
+                                         "media-supported"};
+    ippAddStrings(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                  nullptr, kNames);
+    ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
+    httpClose(pHttp);
+    return pResponse;
+  }
+
   AppServer m_server;
 };
 
@@ -229,7 +247,9 @@ TEST_F(PagesTest, PdfIsLaidOutAsPdftopdfLaysItOut) {
     int nJob = 0;
     ASSERT_NO_FATAL_FAILURE(PrintJob("pdf" + std::to_string(++nCase), strDocument,
                                      "application/pdf", options, &job, &nJob));
-    if (c.paper.pszPjl != nullptr) EXPECT_TRUE(HasPjlLine(job, c.paper.pszPjl));
+    if (c.paper.pszPjl != nullptr) {
+      EXPECT_TRUE(HasPjlLine(job, c.paper.pszPjl));
+    }
     ExpectPages(job, reference, c.order, c.paper.nWidth, c.paper.nHeight, false, false);
     ipp_t* pAttrs = m_server.JobAttributes("pdf" + std::to_string(nCase), nJob);
     ASSERT_NE(pAttrs, nullptr);
@@ -264,7 +284,7 @@ std::set<std::string> BorderlessSizes(ipp_t* pAttrs, const char* pszName) {
 // offered without margins, and a job asking for another is refused.
 TEST_F(PagesTest, BorderlessOnlyWhereTheModelHasIt) {
   const std::string strOut = AddPrinter("borderless");
-  ipp_t* pAttrs = m_server.PrinterAttributes("borderless");
+  ipp_t* pAttrs = MediaAttributes("borderless");
   ASSERT_NE(pAttrs, nullptr);
   const std::set<std::string> expected = {
       "iso_a3_297x420mm",   "na_ledger_11x17in",   "iso_a4_210x297mm",   "na_letter_8.5x11in",
