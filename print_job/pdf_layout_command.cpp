@@ -30,12 +30,17 @@ bool IsScalingKeyword(const std::string& strKeyword) {
 }
 
 std::string PdfLayoutOptions(const PdfLayout& layout) {
-  std::string strOptions = "media-size=" + layout.strMedia;
-  for (int i = 0; i < 4; ++i) {
-    strOptions += std::string(" ") + kMarginNames[i] + '=' +
-                  std::to_string(std::max(layout.anMargins[i], 0));
+  std::string strOptions;
+  if (!layout.strPpdPageSize.empty()) {
+    strOptions = "PageSize=" + layout.strPpdPageSize;
+  } else {
+    strOptions = "media-size=" + layout.strMedia;
+    for (int i = 0; i < 4; ++i) {
+      strOptions += std::string(" ") + kMarginNames[i] + '=' +
+                    std::to_string(std::max(layout.anMargins[i], 0));
+    }
   }
-  strOptions += " print-scaling=" + (IsScalingKeyword(layout.strScaling) ? layout.strScaling
+  strOptions += " sides=one-sided print-scaling=" + (IsScalingKeyword(layout.strScaling) ? layout.strScaling
                                                                           : std::string("auto"));
   if (layout.nOrientation >= kFirstOrientation && layout.nOrientation <= kLastOrientation) {
     strOptions += " orientation-requested=" + std::to_string(layout.nOrientation);

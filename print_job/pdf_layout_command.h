@@ -12,6 +12,10 @@
 #include "render_command.h"
 
 struct PdfLayout {
+  // The paper: a PageSize choice of the model's PPD ("A4", "A4.Fullbleed"),
+  // which gives its size and printable area in points as a CUPS queue has
+  // them; else (empty) the PWG size name and the margins.
+  std::string strPpdPageSize;
   std::string strMedia;                 // PWG size name ("iso_a4_210x297mm")
   int anMargins[4] = {0, 0, 0, 0};      // printable area's margins in points: left, bottom,
                                         // right, top (0 for borderless)
@@ -24,12 +28,15 @@ struct PdfLayout {
 // none); another keyword is not passed on.
 bool IsScalingKeyword(const std::string& strKeyword);
 
-// pdftopdf's options argument for the layout ("name=value" words).
+// pdftopdf's options argument for the layout ("name=value" words): the
+// PPD's PageSize, or the PWG size and its margins; one-sided (pdftopdf
+// would otherwise take the PPD's default sides), the scaling, the
+// orientation and the page ranges.
 std::string PdfLayoutOptions(const PdfLayout& layout);
 
 // The command: strPdftopdf with the arguments of a CUPS filter (job id,
 // user, title, copies 1, the options, the document); it writes the laid-out
-// PDF to its standard output. The caller starts it without PPD in its
-// environment, so that only the options count.
+// PDF to its standard output. The caller starts it with PPD naming the
+// model's PPD when the layout names a PPD PageSize, else without PPD.
 RenderCommand BuildPdfLayoutCommand(const std::string& strPdftopdf, const PdfLayout& layout,
                                     const std::string& strDocument);

@@ -131,7 +131,7 @@ bool LayOutDocument(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& con
                     const ModelOffer& offer, const pappl_pr_options_t& options,
                     const StandardJobOptions& choices, std::string* pstrDocument) {
   const PdfLayout layout = LayoutForJob(pJob, options, choices, offer);
-  if (!LayOutPdf(pOutput, layout, RendererLimits(context.options, false), *pstrDocument,
+  if (!LayOutPdf(pOutput, layout, offer, RendererLimits(context.options, false), *pstrDocument,
                  pstrDocument)) {
     return false;
   }

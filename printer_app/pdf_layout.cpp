@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <time.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "descriptor.h"
 #include "job_output.h"
+#include "ppd_writer.h"
 #include "raster_filter_command.h"
 #include "standard_names.h"
 
@@ -43,17 +47,15 @@ const char* ScalingKeyword(pappl_scaling_t scaling) {
 // Hundredths of millimetres to points, rounded.
 int HundredthsMmToPoints(int nValue) { return (nValue * 72 + 1270) / 2540; }
 
-// The printable area's margins of the job's paper, in points.
-void SetMargins(const pappl_media_col_t& media, const StandardJobOptions& choices,
-                const ModelOffer& offer, PdfLayout* pLayout) {
+// The job's paper: the model PPD's PageSize choice for it when the model
+// offers it with its geometry, else PAPPL's margins in points.
+void SetPaper(const pappl_media_col_t& media, const StandardJobOptions& choices,
+              const ModelOffer& offer, PdfLayout* pLayout) {
   const PageSizeName* pName = FindPageSizeByPwg(choices.strMedia, choices.bBorderless);
   const auto it = pName != nullptr ? offer.papers.find(pName->pszItem) : offer.papers.end();
-  if (it != offer.papers.end() && it->second.bHasArea && it->second.bHasDimension) {
-    const PaperEntry& paper = it->second;
-    pLayout->anMargins[0] = paper.anArea[0];
-    pLayout->anMargins[1] = paper.anArea[1];
-    pLayout->anMargins[2] = paper.nWidth - paper.anArea[2];
-    pLayout->anMargins[3] = paper.nHeight - paper.anArea[3];
+  if (it != offer.papers.end() && it->second.bHasArea && it->second.bHasDimension &&
+      offer.pageSizes.Offers(pName->pszItem)) {
+    pLayout->strPpdPageSize = pName->pszPpd;
     return;
   }
   const bool bBorderless = choices.bBorderless;
@@ -86,13 +88,24 @@ int WaitForLayout(ChildProcess* pProcess, const volatile sig_atomic_t* pnCancel,
   }
 }
 
+// Writes the model's PPD, as CUPS queues of the model have it, to strPath.
+bool WriteModelPpd(const std::string& strPath, const ModelOffer& offer) {
+  std::ofstream out(strPath, std::ios::out | std::ios::trunc);
+  PpdSource source;
+  source.strFilter = "pdftovxpwg";
+  source.pOffer = &offer;
+  WritePpd(out, source);
+  out.close();
+  return !out.fail();
+}
+
 }  // namespace
 
 PdfLayout LayoutForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
                        const StandardJobOptions& choices, const ModelOffer& offer) {
   PdfLayout layout;
   layout.strMedia = choices.strMedia;
-  SetMargins(options.media, choices, offer, &layout);
+  SetPaper(options.media, choices, offer, &layout);
   layout.strScaling = ScalingKeyword(options.print_scaling);
   ipp_attribute_t* pOrientation = papplJobGetAttribute(pJob, "orientation-requested");
   if (pOrientation != nullptr) layout.nOrientation = ippGetInteger(pOrientation, 0);
@@ -105,11 +118,21 @@ PdfLayout LayoutForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
   return layout;
 }
 
-bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ProcessLimits& limits,
-               const std::string& strDocument, std::string* pstrLaidOut) {
+bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ModelOffer& offer,
+               const ProcessLimits& limits, const std::string& strDocument,
+               std::string* pstrLaidOut) {
   if (kPdftopdfPath[0] == '\0') {
     *pstrLaidOut = strDocument;
     return true;
+  }
+  std::vector<std::string> added;
+  if (!layout.strPpdPageSize.empty()) {
+    const std::string strPpd = pOutput->DirectoryPath() + "/model.ppd";
+    if (!WriteModelPpd(strPpd, offer)) {
+      pOutput->Fail("Cannot write the model's PPD for pdftopdf");
+      return false;
+    }
+    added.push_back("PPD=" + strPpd);
   }
   const std::string strLaidOut = pOutput->DirectoryPath() + "/laid-out.pdf";
   Descriptor file(open(strLaidOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -123,7 +146,7 @@ bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ProcessLimits&
   process.SetLimits(limits);
   const std::vector<std::string> environment =
       EditEnvironment(RendererEnvironment(pOutput->DirectoryPath()), {"PPD", "FINAL_CONTENT_TYPE"},
-                      {});
+                      added);
   if (!process.Start(command.strProgram, command.argv, environment, -1, file.Get(),
                      messages.Get())) {
     pOutput->Fail("Cannot start pdftopdf");

@@ -18,18 +18,21 @@ class JobOutput;
 // Where this build found pdftopdf; empty when it did not.
 extern const char kPdftopdfPath[];
 
-// The layout the job asks for: its paper (PWG name) and that paper's
-// printable area from the model (the borderless size's when the job is
-// borderless; PAPPL's margins for a size the model does not list), its
+// The layout the job asks for: its paper as the model's PPD names it (the
+// borderless size when the job is borderless), which gives pdftopdf the
+// paper and printable area a CUPS queue of the model has (for a size the
+// model does not describe: its PWG name and PAPPL's margins), its
 // print-scaling (else the printer's default), orientation-requested when
 // the job gives one, and its page-ranges.
 PdfLayout LayoutForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
                        const StandardJobOptions& choices, const ModelOffer& offer);
 
 // Lays out the document into the job's directory (pOutput's) with pdftopdf
-// under the limits. True with the laid-out PDF's path in *pstrLaidOut, or
+// under the limits, with the model's PPD written there when the layout
+// names a PPD page size. True with the laid-out PDF's path in *pstrLaidOut, or
 // with the document's own path when this build has no pdftopdf. False
 // after pOutput->Fail (pdftopdf failed or ran too long), or when the job
 // was cancelled meanwhile (pdftopdf is stopped).
-bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ProcessLimits& limits,
-               const std::string& strDocument, std::string* pstrLaidOut);
+bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ModelOffer& offer,
+               const ProcessLimits& limits, const std::string& strDocument,
+               std::string* pstrLaidOut);

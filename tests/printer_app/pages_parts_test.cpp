@@ -93,14 +93,17 @@ TEST(PdfLayoutCommandTest, OptionsOfALayout) {
   layout.ranges = {{2, 3}, {5, 5}};
   EXPECT_EQ(PdfLayoutOptions(layout),
             "media-size=iso_a4_210x297mm page-left=9 page-bottom=10 page-right=11 page-top=12 "
-            "print-scaling=fill orientation-requested=4 page-ranges=2-3,5-5");
+            "sides=one-sided print-scaling=fill orientation-requested=4 page-ranges=2-3,5-5");
   // Unknown scaling is auto; orientation "none" (7) and bad ranges are left out.
   layout.strScaling = "stretch";
   layout.nOrientation = 7;
   layout.ranges = {{0, 3}, {4, 2}};
   EXPECT_EQ(PdfLayoutOptions(layout),
             "media-size=iso_a4_210x297mm page-left=9 page-bottom=10 page-right=11 page-top=12 "
-            "print-scaling=auto");
+            "sides=one-sided print-scaling=auto");
+  // The PPD's page size stands for the size and its margins.
+  layout.strPpdPageSize = "A4.Fullbleed";
+  EXPECT_EQ(PdfLayoutOptions(layout), "PageSize=A4.Fullbleed sides=one-sided print-scaling=auto");
   const RenderCommand command = BuildPdfLayoutCommand("/p/pdftopdf", layout, "-doc.pdf");
   ASSERT_EQ(command.argv.size(), 7u);
   EXPECT_EQ(command.argv[4], "1");

@@ -189,15 +189,15 @@ struct PdfCase {
   const char* pszDocument;  // "landscape", "a4" or "letter"
   PaperPixels paper;
   JobOptions options;        // IPP job attributes besides media
-  const char* pszReference;  // pdftopdf's options for the reference
+  const char* pszReference;  // the queue's options (the sample model's PPD)
   std::vector<int> order;    // reference pages printed (1-based)
 };
 
-// pdftopdf's margin options for the model's plain sizes: its ImagingArea
-// leaves 9 points on every side of A4, Letter and DL.
-#define MARGINS " page-left=9 page-bottom=9 page-right=9 page-top=9"
-
-TEST_F(PagesTest, PdfIsLaidOutAsPdftopdfLaysItOut) {
+// Each job's pages are the pages a CUPS queue of the model prints: the
+// reference is ghostscript's rendering of what pdftopdf makes of the
+// document with the model's PPD (made by the PPD generator) and the job's
+// options.
+TEST_F(PagesTest, PdfIsLaidOutAsAQueueLaysItOut) {
   const std::string strLandscape = m_server.Dir().File("landscape.pdf");
   ASSERT_NO_FATAL_FAILURE(MakeLandscapePdf(strLandscape, const_cast<TempDir&>(m_server.Dir())));
   const std::string strA4 = m_server.Dir().File("a4.pdf");
@@ -205,44 +205,48 @@ TEST_F(PagesTest, PdfIsLaidOutAsPdftopdfLaysItOut) {
   const std::string strLetter = m_server.Dir().File("letter.pdf");
   MakeTestPdf(strLetter, 1, "letter", {});
   const PdfCase cases[] = {
-      {"landscape on A4, auto", "landscape", kA4, {},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=auto", {1}},
+      {"landscape on A4, auto", "landscape", kA4, {}, "PageSize=A4", {1}},
       {"landscape on A4, fit", "landscape", kA4, {{"print-scaling", "fit"}},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=fit", {1}},
+       "PageSize=A4 print-scaling=fit", {1}},
       {"landscape on A4, fill", "landscape", kA4, {{"print-scaling", "fill"}},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=fill", {1}},
+       "PageSize=A4 print-scaling=fill", {1}},
       {"landscape on A4, none", "landscape", kA4, {{"print-scaling", "none"}},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=none", {1}},
+       "PageSize=A4 print-scaling=none", {1}},
       {"landscape on A4, auto-fit", "landscape", kA4, {{"print-scaling", "auto-fit"}},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=auto-fit", {1}},
+       "PageSize=A4 print-scaling=auto-fit", {1}},
       {"A4 on Letter, auto", "a4", kLetter, {{"page-ranges", "1-1"}},
-       "media-size=na_letter_8.5x11in" MARGINS " print-scaling=auto page-ranges=1-1", {1}},
-      {"Letter on A4, auto", "letter", kA4, {},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=auto", {1}},
-      {"A4 on DL, auto", "a4", kDl, {{"page-ranges", "1-1"}},
-       "media-size=iso_dl_110x220mm" MARGINS " print-scaling=auto page-ranges=1-1", {1}},
+       "PageSize=Letter page-ranges=1-1", {1}},
+      {"Letter on A4, auto", "letter", kA4, {}, "PageSize=A4", {1}},
+      {"A4 on DL, auto", "a4", kDl, {{"page-ranges", "1-1"}}, "PageSize=EnvDL page-ranges=1-1",
+       {1}},
       {"A4 on DL, fill", "a4", kDl, {{"page-ranges", "1-1"}, {"print-scaling", "fill"}},
-       "media-size=iso_dl_110x220mm" MARGINS " print-scaling=fill page-ranges=1-1", {1}},
+       "PageSize=EnvDL print-scaling=fill page-ranges=1-1", {1}},
       {"A4 turned to landscape", "a4", kA4,
        {{"page-ranges", "1-1"}, {"orientation-requested", "4"}},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=auto orientation-requested=4 "
-       "page-ranges=1-1",
-       {1}},
+       "PageSize=A4 orientation-requested=4 page-ranges=1-1", {1}},
+      {"borderless A4, fill", "landscape", kA4,
+       {{"print-scaling", "fill"},
+        {"media-col",
+         "{media-size-name=iso_a4_210x297mm media-bottom-margin=0 media-left-margin=0 "
+         "media-right-margin=0 media-top-margin=0}"}},
+       "PageSize=A4.Fullbleed print-scaling=fill", {1}},
       {"page range, two collated copies", "a4", kA4,
        {{"page-ranges", "2-3"},
         {"copies", "2"},
         {"multiple-document-handling", "separate-documents-collated-copies"}},
-       "media-size=iso_a4_210x297mm" MARGINS " print-scaling=auto page-ranges=2-3", {1, 2, 1, 2}},
+       "PageSize=A4 page-ranges=2-3", {1, 2, 1, 2}},
   };
   int nCase = 0;
   for (const PdfCase& c : cases) {
     SCOPED_TRACE(c.pszName);
     const std::string strDocument = m_server.Dir().File(std::string(c.pszDocument) + ".pdf");
     const std::vector<std::vector<uint8_t>> reference = RenderPreparedReference(
-        strDocument, "", c.pszReference, c.paper.nWidth, c.paper.nHeight, "application/pdf");
+        strDocument, VX_SAMPLE_PPD, c.pszReference, c.paper.nWidth, c.paper.nHeight);
     ASSERT_FALSE(reference.empty());
     JobOptions options = c.options;
-    options.emplace_back("media", c.paper.pszPwg);
+    const bool bMediaCol = std::any_of(options.begin(), options.end(),
+                                       [](const auto& option) { return option.first == "media-col"; });
+    if (!bMediaCol) options.emplace_back("media", c.paper.pszPwg);
     PrintedJob job;
     int nJob = 0;
     ASSERT_NO_FATAL_FAILURE(PrintJob("pdf" + std::to_string(++nCase), strDocument,
