@@ -10,6 +10,7 @@
 #include "descriptor.h"
 #include "job_output.h"
 #include "ppd_writer.h"
+#include "prepared_document.h"
 #include "raster_filter_command.h"
 #include "standard_names.h"
 
@@ -121,7 +122,10 @@ PdfLayout LayoutForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
 bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ModelOffer& offer,
                const ProcessLimits& limits, const std::string& strDocument,
                std::string* pstrLaidOut) {
-  if (kPdftopdfPath[0] == '\0') {
+  // A CUPS client's pdftopdf has laid out its document for this printer's
+  // media already: laid out again on the model's sizes in points, its
+  // pages would move by a fraction of a pixel or shrink.
+  if (kPdftopdfPath[0] == '\0' || ReadPreparedDocument(strDocument).bByPdftopdf) {
     *pstrLaidOut = strDocument;
     return true;
   }

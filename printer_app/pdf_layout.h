@@ -30,7 +30,8 @@ PdfLayout LayoutForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
 // Lays out the document into the job's directory (pOutput's) with pdftopdf
 // under the limits, with the model's PPD written there when the layout
 // names a PPD page size. True with the laid-out PDF's path in *pstrLaidOut, or
-// with the document's own path when this build has no pdftopdf. False
+// with the document's own path when this build has no pdftopdf or the
+// document is pdftopdf's own output (a CUPS queue's job). False
 // after pOutput->Fail (pdftopdf failed or ran too long), or when the job
 // was cancelled meanwhile (pdftopdf is stopped).
 bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ModelOffer& offer,
