@@ -30,6 +30,7 @@
 #include <string>
 
 #include "document_format.h"
+#include "media_offer.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ extern "C" bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
     papplClientRespondIPP(client, IPP_STATUS_ERROR_INTERNAL, "No document check");
     return false;
   }
-  return pfnValidate(client) && CheckDocument(client);
+  return pfnValidate(client) && CheckDocument(client) && CheckJobMedia(client);
 }
 
 const char* DetectDocumentFormat(const unsigned char* header, size_t headersize, void*) {

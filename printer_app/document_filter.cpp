@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,9 +16,11 @@
 #include "child_process.h"
 #include "descriptor.h"
 #include "document_format.h"
+#include "document_scan.h"
 #include "image_render_command.h"
 #include "job_choices.h"
 #include "job_output.h"
+#include "pdf_layout.h"
 #include "raster_filter_command.h"
 #include "render_failure.h"
 #include "render_pipeline.h"
@@ -119,6 +123,25 @@ void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& conte
   }
 }
 
+// A PDF document laid out on the job's paper (the document itself in a
+// build without pdftopdf); its pages times the copies are the job's
+// impressions when the laid-out file shows its page count. False after a
+// failure on the output, or when the job was cancelled meanwhile.
+bool LayOutDocument(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& context,
+                    const ModelOffer& offer, const pappl_pr_options_t& options,
+                    const StandardJobOptions& choices, std::string* pstrDocument) {
+  const PdfLayout layout = LayoutForJob(pJob, options, choices, offer);
+  if (!LayOutPdf(pOutput, layout, offer, RendererLimits(context.options, false), *pstrDocument,
+                 pstrDocument)) {
+    return false;
+  }
+  const int64_t nPages = ScanDocument(*pstrDocument).nPages;
+  if (nPages > 0 && nPages <= INT32_MAX / std::max(choices.nCopies, 1)) {
+    papplJobSetImpressions(pJob, static_cast<int>(nPages) * std::max(choices.nCopies, 1));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PrintRenderedDocument(pappl_job_t* job, pappl_device_t* device, void* data) {
@@ -149,6 +172,11 @@ bool PrintRenderedDocument(pappl_job_t* job, pappl_device_t* device, void* data)
       ChoicesForJob(job, *options, pDriver->offer, PageSource::kDocument);
   JobOutput output(job, device, context, *pDriver);
   if (!output.Start(choices)) return false;
-  RenderCopies(job, &output, context, pszDocument, eFormat, *options, choices);
+  std::string strDocument = pszDocument;
+  if (eFormat == DocumentFormat::kPdf &&
+      !LayOutDocument(job, &output, context, pDriver->offer, *options, choices, &strDocument)) {
+    return output.Finish();
+  }
+  RenderCopies(job, &output, context, strDocument.c_str(), eFormat, *options, choices);
   return output.Finish();
 }

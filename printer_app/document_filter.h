@@ -8,7 +8,8 @@
 
 // PAPPL's MIME filter callback for application/pdf, image/jpeg and
 // image/png (data: the AppContext). The document must begin with its
-// format's signature: ghostscript runs only PDF. Uncollated copies come
+// format's signature: ghostscript runs only PDF, which pdftopdf first lays
+// out on the job's paper (pdf_layout.h). Uncollated copies come
 // from pwgfilter's spool (the document is rendered once); collated copies
 // are the document rendered once per copy, each duplex copy after the
 // first on a new sheet. False after a message on the job when the job

@@ -3,8 +3,9 @@
 #include "job_choices.h"
 
 #include <cstring>
+#include <string>
 
-#include "standard_names.h"
+#include "media_offer.h"
 
 namespace {
 
@@ -20,16 +21,25 @@ const char* SidesKeyword(pappl_sides_t sides) {
   return "one-sided";
 }
 
-// True when the model enables the borderless variant of this PWG size.
-bool OffersBorderless(const ModelOffer& offer, const char* pszPwg) {
-  const PageSizeName* pName = FindPageSizeByPwg(pszPwg, true);
-  return pName != nullptr && offer.pageSizes.Offers(pName->pszItem);
+// The job's print-color-mode: its own, else monochrome for grey pages, else
+// the printer's default.
+std::string ColorModeOf(pappl_job_t* pJob, PageColor firstPage) {
+  const char* pszMode = ippGetString(papplJobGetAttribute(pJob, "print-color-mode"), 0, nullptr);
+  if (pszMode != nullptr) return pszMode;
+  if (firstPage == PageColor::kGrey) return "monochrome";
+  pappl_pr_driver_data_t driver;
+  papplPrinterGetDriverData(papplJobGetPrinter(pJob), &driver);
+  return ColorModeKeyword(driver.color_default);
 }
 
 }  // namespace
 
+PageColor RasterPageColor(const cups_page_header2_t& header) {
+  return header.cupsNumColors == 1 ? PageColor::kGrey : PageColor::kColor;
+}
+
 StandardJobOptions ChoicesForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,
-                                 const ModelOffer& offer, PageSource source) {
+                                 const ModelOffer& offer, PageSource source, PageColor firstPage) {
   StandardJobOptions choices;
   const pappl_media_col_t& media = options.media;
   choices.strMedia = media.size_name;
@@ -39,17 +49,12 @@ StandardJobOptions ChoicesForJob(pappl_job_t* pJob, const pappl_pr_options_t& op
   if (bZeroMargins && !choices.bBorderless) {
     papplLogJob(pJob, PAPPL_LOGLEVEL_INFO,
                 "No borderless %s on this printer: printing with margins", media.size_name);
+    papplJobSetMessage(pJob, "No borderless %s on this printer: printed with margins",
+                       media.size_name);
   }
   choices.strMediaSource = media.source;
   choices.strMediaType = media.type;
-  const char* pszMode = ippGetString(papplJobGetAttribute(pJob, "print-color-mode"), 0, nullptr);
-  if (pszMode != nullptr) {
-    choices.strColorMode = pszMode;
-  } else {
-    pappl_pr_driver_data_t driver;
-    papplPrinterGetDriverData(papplJobGetPrinter(pJob), &driver);
-    choices.strColorMode = ColorModeKeyword(driver.color_default);
-  }
+  choices.strColorMode = ColorModeOf(pJob, firstPage);
   choices.nPrintQuality = options.print_quality;
   choices.strSides = SidesKeyword(options.sides);
   choices.nCopies = source == PageSource::kDocument ? options.copies : 1;

@@ -39,6 +39,7 @@
 #include <cstring>
 
 #include "access_gate.h"
+#include "media_offer.h"
 #include "response_amendment.h"
 
 extern "C" {
@@ -109,8 +110,9 @@ bool papplClientRespond(pappl_client_t* client, http_status_t code, const char* 
       break;
   }
   // The review may have taken attributes out of the IPP response, whose
-  // length PAPPL gave, and the amendment put some in.
+  // length PAPPL gave, and the amendments put some in.
   if (code == HTTP_STATUS_OK && type != nullptr && std::strcmp(type, "application/ipp") == 0) {
+    ReviewMediaAttributes(client);
     AmendResponse(client);
     length = ippLength(papplClientGetResponse(client));
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "back_side_page.h"
 #include "job_choices.h"
 #include "job_output.h"
 #include "raster_page.h"
@@ -22,6 +23,8 @@ struct RasterJob {
   RasterPageLayout layout;   // the current page's
   unsigned nRowsRead = 0;    // rows of the current page received so far
   unsigned nPage = 0;        // the current page's number, from 1
+  bool bStarted = false;     // the output started (at the first page, whose colour it takes)
+  std::unique_ptr<TurnedPage> turned;  // the current page, when a turned back side
 };
 
 RasterJob* JobData(pappl_job_t* job) {
@@ -34,7 +37,8 @@ const ModelDriver* DriverOf(pappl_job_t* job) {
   return static_cast<const ModelDriver*>(data.extension);
 }
 
-bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+// The output starts at the first page (StartOutput).
+bool StartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   const ModelDriver* pDriver = DriverOf(job);
   if (pDriver == nullptr) return false;
   if (!IsRasterStreamFormat(papplJobGetFormat(job))) {
@@ -43,11 +47,19 @@ bool StartJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* dev
   }
   auto pRaster = std::make_unique<RasterJob>();
   pRaster->output = std::make_unique<JobOutput>(job, device, *pDriver->pContext, *pDriver);
-  if (!pRaster->output->Start(ChoicesForJob(job, *options, pDriver->offer, PageSource::kStream))) {
-    return false;
-  }
-  pRaster->row.assign(static_cast<size_t>(pRaster->output->Width()) * 3, 0xFF);
   papplJobSetData(job, pRaster.release());
+  return true;
+}
+
+// Starts the job's output at its first page, whose header tells whether the
+// stream is grey (a job without print-color-mode then prints grey).
+bool StartOutput(pappl_job_t* job, const pappl_pr_options_t& options, const ModelDriver& driver,
+                 RasterJob* pRaster) {
+  pRaster->bStarted = true;
+  const StandardJobOptions choices = ChoicesForJob(job, options, driver.offer, PageSource::kStream,
+                                                   RasterPageColor(options.header));
+  if (!pRaster->output->Start(choices)) return false;
+  pRaster->row.assign(static_cast<size_t>(pRaster->output->Width()) * 3, 0xFF);
   return true;
 }
 
@@ -58,6 +70,7 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
   RasterJob* pRaster = JobData(job);
   if (pRaster == nullptr) return false;
   const ModelDriver* pDriver = DriverOf(job);
+  if (!pRaster->bStarted && !StartOutput(job, *options, *pDriver, pRaster)) return false;
   RasterPageLimits limits;
   limits.nDpi = static_cast<unsigned>(pDriver->offer.nDpi);
   limits.nMaxPixels = pDriver->pContext->options.nImageSizeLimit;
@@ -68,6 +81,11 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
   }
   pRaster->nRowsRead = 0;
   ++pRaster->nPage;
+  pRaster->turned.reset();
+  if (IsTurnedBackSide((options->sides & PAPPL_SIDES_TWO_SIDED_LONG_EDGE) != 0, pRaster->nPage)) {
+    pRaster->turned = std::make_unique<TurnedPage>(
+        pRaster->layout, pRaster->row.size() / 3, static_cast<size_t>(pRaster->output->Height()));
+  }
   return pRaster->output->BeginPage();
 }
 
@@ -78,6 +96,10 @@ bool WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned,
   RasterJob* pRaster = JobData(job);
   if (pRaster == nullptr) return false;
   ++pRaster->nRowsRead;
+  if (pRaster->turned) {
+    pRaster->turned->AddRow(line, pRaster->layout.nBytesPerLine);
+    return true;
+  }
   FitRasterRow(pRaster->layout, line, pRaster->layout.nBytesPerLine, pRaster->row.data(),
                pRaster->row.size() / 3);
   return pRaster->output->WriteRow(pRaster->row.data());
@@ -94,6 +116,12 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
                           " after " + std::to_string(pRaster->nRowsRead) + " of its " +
                           std::to_string(pRaster->layout.nHeight) + " rows");
     return false;
+  }
+  if (pRaster->turned) {
+    for (int y = 0; y < pRaster->output->Height(); ++y) {
+      if (!pRaster->output->WriteRow(pRaster->turned->Row(static_cast<size_t>(y)))) return false;
+    }
+    pRaster->turned.reset();
   }
   return pRaster->output->EndPage();
 }

@@ -116,12 +116,14 @@ class PrintingTest : public ::testing::Test {
   std::string m_strPdf;
 };
 
+// A PDF is laid out on the paper as a CUPS queue of the model lays it out
+// (pdftopdf with the model's PPD) and rendered by ghostscript.
 TEST_F(PrintingTest, PdfPagesAreGhostscriptsPages) {
   const std::string strOut = AddPrinter("pdf");
   PrintedJob job;
   PrintWithIpptool("pdf", strOut, m_strPdf, &job);
-  ExpectPages(job, RenderReference(m_strPdf, kA4Width, kA4Height), {1, 2, 3}, kA4Width, kA4Height,
-              false, false);
+  ExpectPages(job, RenderPreparedReference(m_strPdf, VX_SAMPLE_PPD, "", kA4Width, kA4Height),
+              {1, 2, 3}, kA4Width, kA4Height, false, false);
 }
 
 // The stream holds ghostscript's rendering of the document, written by
@@ -213,7 +215,8 @@ struct CopiesCase {
 };
 
 // The same document and choices give the same printer job, byte for byte,
-// through vxprinter and through the CUPS filter.
+// through vxprinter and through a CUPS queue: pdftopdf with the model's PPD
+// and the job's options, as the scheduler runs it, then the CUPS filter.
 TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
   const CopiesCase cases[] = {
       {"collated long-edge",
@@ -247,9 +250,18 @@ TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
     ASSERT_GT(nJob, 0) << strWhy;
     ASSERT_EQ(m_server.WaitForJob(strPrinter, nJob), IPP_JSTATE_COMPLETED) << m_server.Log();
     const std::string strAppJob = ReadFile(OnlyFileIn(strOut));
+    const std::string strPrepared = m_server.Dir().File(strPrinter + "-prepared.pdf");
+    pwgtest::RunRequest prepare = ProgramRun(
+        CUPS_SERVERBIN "/filter/pdftopdf",
+        {"pdftopdf", "7", OwnUserName(), "report", c.pszFilterCopies, c.pszFilterOptions, m_strPdf},
+        {"PPD=" VX_SAMPLE_PPD, "FINAL_CONTENT_TYPE=application/vnd.cups-vx-pwg"});
+    prepare.eOutput = pwgtest::OutputMode::kFile;
+    prepare.sOutputPath = strPrepared;
+    const RunResult prepared = pwgtest::RunProgram(prepare);
+    ASSERT_EQ(prepared.Status(), 0) << prepared.sErr;
     RunResult filter = RunProgram(FILTER_PATH,
                                   {"pdftovxpwg", "7", OwnUserName(), "report", c.pszFilterCopies,
-                                   c.pszFilterOptions, m_strPdf},
+                                   c.pszFilterOptions, strPrepared},
                                   {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
     ASSERT_EQ(filter.Status(), 0) << filter.sErr;
     EXPECT_EQ(strAppJob.size(), filter.sOut.size());
