@@ -151,7 +151,7 @@ bool FileDevice::CreatePartFile() {
     if (!file.Valid() || fchmod(file.Get(), 0600) != 0 || flock(file.Get(), LOCK_EX) != 0) {
       const char* pszWhy = std::strerror(errno);
       papplDeviceError(Handle(), "Cannot create a file for %s: %s", m_strUri.c_str(), pszWhy);
-      SetFailure(std::string("Cannot create the job's file: ") + pszWhy);
+      SetFailure(std::string("Cannot create the job file: ") + pszWhy);
       return false;
     }
     m_file = std::move(file);
@@ -172,7 +172,7 @@ ssize_t FileDevice::Write(const void* pData, size_t nBytes) {
     if (nWritten <= 0) {
       const char* pszWhy = nWritten < 0 ? std::strerror(errno) : "nothing written";
       papplDeviceError(Handle(), "Cannot write to %s: %s", m_strUri.c_str(), pszWhy);
-      SetFailure(std::string("Cannot write the job's file: ") + pszWhy);
+      SetFailure(std::string("Cannot write the job file: ") + pszWhy);
       return -1;
     }
     pNext += nWritten;
@@ -189,7 +189,7 @@ void FileDevice::EndJob() {
   if (!m_file.Close()) {
     const char* pszWhy = std::strerror(errno);
     papplDeviceError(Handle(), "Cannot write to %s: %s", m_strUri.c_str(), pszWhy);
-    SetFailure(std::string("Cannot write the job's file: ") + pszWhy);
+    SetFailure(std::string("Cannot write the job file: ") + pszWhy);
   }
   std::string strUnique = m_strUnique;
   for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {

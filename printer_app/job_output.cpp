@@ -379,6 +379,9 @@ std::string JobOutput::FilterFailure(int nStatus) const {
 // fewer (blank pages left out) or more (copies, white backs) than the
 // document has.
 void JobOutput::ReportImpressions(bool bExact) {
-  const int nAdd = m_printed.Pages() - papplJobGetImpressionsCompleted(m_pJob);
+  pappl_devmetrics_t metrics;
+  papplDeviceGetMetrics(m_pDevice, &metrics);
+  const int nPrinted = m_printed.PagesWithin(metrics.write_bytes - m_nDeviceBytesAtStart);
+  const int nAdd = nPrinted - papplJobGetImpressionsCompleted(m_pJob);
   if (nAdd > 0 || (bExact && nAdd != 0)) papplJobSetImpressionsCompleted(m_pJob, nAdd);
 }

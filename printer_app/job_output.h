@@ -103,7 +103,7 @@ class JobOutput {
   std::string FailureCause(int nStatus, size_t nDeviceBytes) const;
   // pwgfilter's part of it: its own message, else its end.
   std::string FilterFailure(int nStatus) const;
-  // Raises job-impressions-completed to the pages the printer has got;
+  // Raises job-impressions-completed to the pages the device has written;
   // bExact (at the end) also lowers it, past PAPPL's count of pages read.
   void ReportImpressions(bool bExact);
 

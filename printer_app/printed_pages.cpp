@@ -89,14 +89,20 @@ void PrintedPageCounter::EndRun() {
   } else if (m_nLinesLeft > 0) {
     m_eState = State::kLineRepeat;
   } else {
-    ++m_nPages;
+    m_pageEnds.push_back(m_nTaken);
     m_eState = State::kPageHeader;
   }
+}
+
+int PrintedPageCounter::PagesWithin(uint64_t nBytes) const {
+  return static_cast<int>(std::upper_bound(m_pageEnds.begin(), m_pageEnds.end(), nBytes) -
+                          m_pageEnds.begin());
 }
 
 void PrintedPageCounter::Take(const uint8_t* pData, size_t nLength) {
   while (nLength > 0 && m_eState != State::kDone) {
     size_t nTaken = 1;
+    bool bRunDone = false;
     switch (m_eState) {
       case State::kPjlHeader:
         nTaken = TakePjl(pData, nLength);
@@ -115,12 +121,14 @@ void PrintedPageCounter::Take(const uint8_t* pData, size_t nLength) {
       case State::kRunBytes:
         nTaken = static_cast<size_t>(std::min<uint64_t>(m_nRunBytesLeft, nLength));
         m_nRunBytesLeft -= nTaken;
-        if (m_nRunBytesLeft == 0) EndRun();
+        bRunDone = m_nRunBytesLeft == 0;
         break;
       case State::kDone:
         break;
     }
     pData += nTaken;
     nLength -= nTaken;
+    m_nTaken += nTaken;
+    if (bRunDone) EndRun();
   }
 }

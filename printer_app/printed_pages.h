@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pwg_header_layout.h"
 
@@ -16,7 +17,10 @@ class PrintedPageCounter {
   // Takes the next nLength bytes of the job as they leave for the printer.
   void Take(const uint8_t* pData, size_t nLength);
   // Pages whose every line has been taken.
-  int Pages() const { return m_nPages; }
+  int Pages() const { return static_cast<int>(m_pageEnds.size()); }
+  // Pages whose every line lies within the job's first nBytes bytes (those
+  // the device has written: it keeps a buffer of its own).
+  int PagesWithin(uint64_t nBytes) const;
 
  private:
   enum class State {
@@ -42,5 +46,6 @@ class PrintedPageCounter {
   uint64_t m_nLinesLeft = 0;
   uint64_t m_nPixelsLeft = 0;
   uint64_t m_nRunBytesLeft = 0;
-  int m_nPages = 0;
+  uint64_t m_nTaken = 0;             // bytes of the job taken so far
+  std::vector<uint64_t> m_pageEnds;  // the byte count after each page's last line
 };

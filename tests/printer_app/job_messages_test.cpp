@@ -62,10 +62,11 @@ TEST(JobMessagesTest, DeviceFailuresNameTheirCause) {
   struct Case {
     const char* pszPrinter;
     const char* pszMessage;
+    int nImpressions;  // -1: as many as the printer took before it reset
   };
   const Case kCases[] = {
-      {"reset", "Cannot write to the printer: Connection reset by peer"},
-      {"disk", "Cannot write the job's file: No space left on device"},
+      {"reset", "Cannot write to the printer: Connection reset by peer", -1},
+      {"disk", "Cannot write the job file: No space left on device", 0},
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.pszPrinter);
@@ -75,6 +76,9 @@ TEST(JobMessagesTest, DeviceFailuresNameTheirCause) {
     std::string strMessage;
     server.JobState(test.pszPrinter, nJob, &strMessage);
     EXPECT_EQ(strMessage, test.pszMessage);
+    if (test.nImpressions >= 0) {
+      EXPECT_EQ(ImpressionsCompleted(server, test.pszPrinter, nJob), test.nImpressions);
+    }
     const std::string strLine = std::string("[Printer ") + test.pszPrinter + "] [Job " +
                                 std::to_string(nJob) + "] " + test.pszMessage;
     EXPECT_NE(server.Log().find(strLine), std::string::npos) << server.Log();
@@ -107,7 +111,9 @@ class ImpressionsTest : public ::testing::Test {
     m_strLastPrinter = strName;
     m_nLastJob = nJob;
     const std::string strPrinted = OnlyFileIn(strOut);
-    if (!strPrinted.empty()) ASSERT_TRUE(ReadPrintedJob(ReadFile(strPrinted), pJob));
+    if (!strPrinted.empty()) {
+      ASSERT_TRUE(ReadPrintedJob(ReadFile(strPrinted), pJob));
+    }
   }
 
   AppServer m_server;
