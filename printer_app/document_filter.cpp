@@ -115,6 +115,9 @@ void RenderCopies(JobOutput* pOutput, const AppContext& context, const char* psz
     failure.strRendererError = messages.LastError();
     failure.bOutOfMemory = messages.OutOfMemory();
     pOutput->Fail(RenderFailureMessage(failure, context.options));
+  } else if (outcome.result == PumpResult::kDone && outcome.nPagesBegun == 0 &&
+             messages.PagesNotDrawn() > 0) {
+    pOutput->Fail(PagesNotDrawnMessage(context.options));
   }
 }
 
