@@ -92,9 +92,9 @@ RenderJob MakeRenderJob(JobOutput* pOutput, const AppContext& context, const cha
 // Renders every copy of the document into pwgfilter's input through the
 // rendering flow that the CUPS filter uses; a failure is reported on the
 // job (Finish then fails it), a cancel is seen through the output's flag.
-void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& context,
-                  const char* pszDocument, DocumentFormat eFormat,
-                  const pappl_pr_options_t& options, const StandardJobOptions& choices) {
+void RenderCopies(JobOutput* pOutput, const AppContext& context, const char* pszDocument,
+                  DocumentFormat eFormat, const pappl_pr_options_t& options,
+                  const StandardJobOptions& choices) {
   RendererMessages messages;
   if (!messages.Start()) {
     pOutput->Fail("Cannot create a pipe");
@@ -106,13 +106,12 @@ void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& conte
   job.nCopies = bCollate ? choices.nCopies : 1;
   std::string strFlowError;
   RenderEvents events;
-  events.onPage = [pJob] { papplJobSetImpressionsCompleted(pJob, 1); };
   events.onError = [&strFlowError](const std::string& strWhy) { strFlowError = strWhy; };
   const RenderOutcome outcome =
       RenderDocument(job, pOutput->InputFd(), pOutput->CancelFlag(), events);
   messages.Finish();
   if (outcome.bOutputClosed) {
-    pOutput->Fail(outcome.strOutputError);
+    pOutput->InputClosed(outcome.strOutputError);
   } else if (outcome.result == PumpResult::kFailed) {
     RenderFailure failure;
     failure.strFlowError = strFlowError;
@@ -120,6 +119,9 @@ void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& conte
     failure.strRendererError = messages.LastError();
     failure.bOutOfMemory = messages.OutOfMemory();
     pOutput->Fail(RenderFailureMessage(failure, context.options));
+  } else if (outcome.result == PumpResult::kDone && outcome.nPagesBegun == 0 &&
+             messages.PagesNotDrawn() > 0) {
+    pOutput->Fail(PagesNotDrawnMessage(context.options));
   }
 }
 
@@ -149,7 +151,10 @@ bool PrintRenderedDocument(pappl_job_t* job, pappl_device_t* device, void* data)
   pappl_pr_driver_data_t driverData;
   papplPrinterGetDriverData(papplJobGetPrinter(job), &driverData);
   const ModelDriver* pDriver = static_cast<const ModelDriver*>(driverData.extension);
-  if (pDriver == nullptr) return false;
+  if (pDriver == nullptr) {
+    papplJobSetMessage(job, "The printer has no model driver");
+    return false;
+  }
   // A job cancelled before it started has no document any more.
   const char* pszDocument = papplJobGetFilename(job);
   if (pszDocument == nullptr) return papplJobIsCanceled(job);
@@ -167,7 +172,10 @@ bool PrintRenderedDocument(pappl_job_t* job, pappl_device_t* device, void* data)
     return false;
   }
   PrintOptions options(papplJobCreatePrintOptions(job, 0, true));
-  if (!options) return false;
+  if (!options) {
+    papplJobSetMessage(job, "Out of memory for the job's options");
+    return false;
+  }
   const StandardJobOptions choices =
       ChoicesForJob(job, *options, pDriver->offer, PageSource::kDocument);
   JobOutput output(job, device, context, *pDriver);
@@ -177,6 +185,6 @@ bool PrintRenderedDocument(pappl_job_t* job, pappl_device_t* device, void* data)
       !LayOutDocument(job, &output, context, pDriver->offer, *options, choices, &strDocument)) {
     return output.Finish();
   }
-  RenderCopies(job, &output, context, strDocument.c_str(), eFormat, *options, choices);
+  RenderCopies(&output, context, strDocument.c_str(), eFormat, *options, choices);
   return output.Finish();
 }

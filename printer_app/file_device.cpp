@@ -149,8 +149,9 @@ bool FileDevice::CreatePartFile() {
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid() && errno == EEXIST) continue;
     if (!file.Valid() || fchmod(file.Get(), 0600) != 0 || flock(file.Get(), LOCK_EX) != 0) {
-      papplDeviceError(Handle(), "Cannot create a file for %s: %s", m_strUri.c_str(),
-                       std::strerror(errno));
+      const char* pszWhy = std::strerror(errno);
+      papplDeviceError(Handle(), "Cannot create a file for %s: %s", m_strUri.c_str(), pszWhy);
+      SetFailure(std::string("Cannot create the job file: ") + pszWhy);
       return false;
     }
     m_file = std::move(file);
@@ -169,8 +170,9 @@ ssize_t FileDevice::Write(const void* pData, size_t nBytes) {
     const ssize_t nWritten = write(m_file.Get(), pNext, nLeft);
     if (nWritten < 0 && errno == EINTR) continue;
     if (nWritten <= 0) {
-      papplDeviceError(Handle(), "Cannot write to %s: %s", m_strUri.c_str(),
-                       nWritten < 0 ? std::strerror(errno) : "nothing written");
+      const char* pszWhy = nWritten < 0 ? std::strerror(errno) : "nothing written";
+      papplDeviceError(Handle(), "Cannot write to %s: %s", m_strUri.c_str(), pszWhy);
+      SetFailure(std::string("Cannot write the job file: ") + pszWhy);
       return -1;
     }
     pNext += nWritten;
@@ -185,7 +187,9 @@ void FileDevice::EndJob() {
   if (!m_file.Valid()) return;
   const std::string strPart = PartName(m_nJob, m_strUnique);
   if (!m_file.Close()) {
-    papplDeviceError(Handle(), "Cannot write to %s: %s", m_strUri.c_str(), std::strerror(errno));
+    const char* pszWhy = std::strerror(errno);
+    papplDeviceError(Handle(), "Cannot write to %s: %s", m_strUri.c_str(), pszWhy);
+    SetFailure(std::string("Cannot write the job file: ") + pszWhy);
   }
   std::string strUnique = m_strUnique;
   for (int nAttempt = 0; nAttempt < kNameAttempts; ++nAttempt) {

@@ -79,6 +79,10 @@ void JobOutput::Report(pappl_loglevel_t level, const std::string& strText) {
   }
 }
 
+void JobOutput::InputClosed(const std::string& strWhy) {
+  if (m_strInputClosed.empty()) m_strInputClosed = strWhy;
+}
+
 void JobOutput::Fail(const std::string& strWhy) {
   if (!m_strFailure.empty()) return;
   // Once the device has failed, what fails after it (pwgfilter, whose
@@ -197,6 +201,8 @@ void JobOutput::ForwardOutput() {
         m_output.Close();
       } else {
         m_nBytesHanded += static_cast<size_t>(nRead);
+        m_printed.Take(reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(nRead));
+        ReportImpressions(false);
       }
     }
     if (bMessagesOpen && (aFds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -279,7 +285,10 @@ void JobOutput::StopWatch() {
 }
 
 bool JobOutput::WriteAll(const uint8_t* pData, size_t nLength) {
-  return m_nCancel == 0 && ::WriteAll(m_input.Get(), pData, nLength, &m_nCancel);
+  if (m_nCancel != 0) return false;
+  if (::WriteAll(m_input.Get(), pData, nLength, &m_nCancel)) return true;
+  if (m_nCancel == 0) InputClosed("pwgfilter stopped reading the pages");
+  return false;
 }
 
 bool JobOutput::BeginPage() {
@@ -326,6 +335,7 @@ bool JobOutput::Finish() {
   m_deviceJob.End();
   pappl_devmetrics_t metrics;
   papplDeviceGetMetrics(m_pDevice, &metrics);
+  ReportImpressions(true);
   if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) m_nCancel = 1;
   if (m_nCancel != 0) {
     if (nStatus != 0 && nStatus != 128 + SIGTERM) {
@@ -336,16 +346,42 @@ bool JobOutput::Finish() {
     return true;
   }
   if (!m_strFailure.empty()) return false;
-  // The device buffers small writes; a failed final flush shows in its count.
-  if (m_bDeviceFailed || metrics.write_bytes - m_nDeviceBytesAtStart != m_nBytesHanded) {
-    Fail(DeviceFailure());
-    return false;
+  const std::string strWhy = FailureCause(nStatus, metrics.write_bytes - m_nDeviceBytesAtStart);
+  if (strWhy.empty()) return true;
+  Fail(strWhy);
+  return false;
+}
+
+std::string JobOutput::FailureCause(int nStatus, size_t nDeviceBytes) const {
+  // The device buffers small writes; a failed final flush shows in its
+  // count. pwgfilter fails after a device failure too (its output is
+  // closed then), so the device's reason comes first.
+  if (m_bDeviceFailed || nDeviceBytes != m_nBytesHanded || !m_deviceJob.Failure().empty()) {
+    return DeviceFailure();
   }
-  if (nStatus != 0) {
-    Fail("The printer job could not be made: " +
-         (m_strFilterError.empty() ? "pwgfilter status " + std::to_string(nStatus)
-                                   : m_strFilterError));
-    return false;
+  if (nStatus == 0 && m_strInputClosed.empty()) return "";
+  return "The printer job could not be made: " + FilterFailure(nStatus);
+}
+
+std::string JobOutput::FilterFailure(int nStatus) const {
+  if (!m_strFilterError.empty()) return m_strFilterError;
+  if (nStatus < 0) return "pwgfilter did not end in time";
+  if (nStatus > 128) {
+    const char* pszSignal = strsignal(nStatus - 128);
+    return "pwgfilter ended on signal " + std::to_string(nStatus - 128) +
+           (pszSignal != nullptr ? std::string(" (") + pszSignal + ")" : "");
   }
-  return true;
+  if (nStatus != 0) return "pwgfilter status " + std::to_string(nStatus);
+  return m_strInputClosed;
+}
+
+// PAPPL counts a raster page when it begins to read it; the printer gets
+// fewer (blank pages left out) or more (copies, white backs) than the
+// document has.
+void JobOutput::ReportImpressions(bool bExact) {
+  pappl_devmetrics_t metrics;
+  papplDeviceGetMetrics(m_pDevice, &metrics);
+  const int nPrinted = m_printed.PagesWithin(metrics.write_bytes - m_nDeviceBytesAtStart);
+  const int nAdd = nPrinted - papplJobGetImpressionsCompleted(m_pJob);
+  if (nAdd > 0 || (bExact && nAdd != 0)) papplJobSetImpressionsCompleted(m_pJob, nAdd);
 }

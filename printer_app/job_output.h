@@ -19,6 +19,7 @@
 #include "guarded_device.h"
 #include "job_directory.h"
 #include "job_geometry.h"
+#include "printed_pages.h"
 #include "standard_job_options.h"
 
 struct AppContext;
@@ -73,10 +74,16 @@ class JobOutput {
   // counts); Finish then fails.
   void Fail(const std::string& strWhy);
 
+  // pwgfilter stopped taking pages (a page pump's write failed): Finish
+  // fails the job with the cause, the device's failure or pwgfilter's own
+  // message or end, and only when none is known with strWhy.
+  void InputClosed(const std::string& strWhy);
+
   // Ends the job: closes pwgfilter's input (after a cancel: lets pwgfilter
   // end the job in its cancelled form first), waits for pwgfilter and for
   // the last byte at the device. True for a printed or cleanly cancelled
-  // job; false after a message on the job.
+  // job; false after a message on the job. Sets job-impressions-completed
+  // to the pages the printer got (PrintedPageCounter).
   bool Finish();
 
  private:
@@ -91,6 +98,14 @@ class JobOutput {
   void Report(pappl_loglevel_t level, const std::string& strText);
   // Why the device failed, as the job's message says it.
   std::string DeviceFailure() const;
+  // Why a job that was not cancelled failed once pwgfilter ended with
+  // nStatus and the device counted nDeviceBytes of it; empty when it printed.
+  std::string FailureCause(int nStatus, size_t nDeviceBytes) const;
+  // pwgfilter's part of it: its own message, else its end.
+  std::string FilterFailure(int nStatus) const;
+  // Raises job-impressions-completed to the pages the device has written;
+  // bExact (at the end) also lowers it, past PAPPL's count of pages read.
+  void ReportImpressions(bool bExact);
 
   pappl_job_t* m_pJob;
   pappl_device_t* m_pDevice;
@@ -116,6 +131,8 @@ class JobOutput {
   size_t m_nDeviceBytesAtStart = 0;       // the device's byte count before this job
   std::atomic<size_t> m_nBytesHanded{0};  // bytes of this job handed to the device
   std::string m_strFilterError;           // pwgfilter's last "ERROR: " line
+  PrintedPageCounter m_printed;           // pages handed to the device (forwarder)
+  std::string m_strInputClosed;           // why pwgfilter took no more pages
   std::string m_strFailure;               // why the job failed, for its message
   std::vector<uint8_t> m_white;           // one white row
   int m_nRowsWritten = 0;

@@ -40,7 +40,10 @@ const ModelDriver* DriverOf(pappl_job_t* job) {
 // The output starts at the first page (StartOutput).
 bool StartJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   const ModelDriver* pDriver = DriverOf(job);
-  if (pDriver == nullptr) return false;
+  if (pDriver == nullptr) {
+    papplJobSetMessage(job, "The printer has no model driver");
+    return false;
+  }
   if (!IsRasterStreamFormat(papplJobGetFormat(job))) {
     papplJobSetMessage(job, "Only raster streams are printed through the raster driver");
     return false;
@@ -126,10 +129,17 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
   return pRaster->output->EndPage();
 }
 
+// PAPPL refuses a page header it cannot read (no size, bytes per line
+// that do not match it, ...) before StartPage sees it, and aborts the job
+// with no message: the job ends in its cancelled form, saying so.
 bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
   std::unique_ptr<RasterJob> pRaster(JobData(job));
   papplJobSetData(job, nullptr);
   if (!pRaster) return false;
+  if (papplJobGetState(job) == IPP_JSTATE_ABORTED && papplJobGetMessage(job) == nullptr) {
+    pRaster->output->Fail("The raster stream's page " + std::to_string(pRaster->nPage + 1) +
+                          " has a page header that cannot be printed");
+  }
   return pRaster->output->Finish();
 }
 

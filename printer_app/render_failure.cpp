@@ -15,3 +15,9 @@ std::string RenderFailureMessage(const RenderFailure& failure, const ServerOptio
   if (!failure.strRendererError.empty()) return failure.strRendererError;
   return failure.strFlowError;
 }
+
+std::string PagesNotDrawnMessage(const ServerOptions& limits) {
+  return "ghostscript could not draw the document's pages: they are damaged, or need more than "
+         "the memory limit of " +
+         std::to_string(limits.nMemoryLimit) + " MiB";
+}

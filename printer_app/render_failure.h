@@ -19,3 +19,8 @@ struct RenderFailure {
 // needed more than N MiB of memory" when it ran out of memory, else the
 // renderer's own reason, else the flow's.
 std::string RenderFailureMessage(const RenderFailure& failure, const ServerOptions& limits);
+
+// The job's message when ghostscript ended well but drew none of the
+// document's pages: it cannot tell a damaged page from one over the memory
+// limit, so both are named.
+std::string PagesNotDrawnMessage(const ServerOptions& limits);

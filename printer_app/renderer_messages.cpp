@@ -17,6 +17,8 @@ constexpr int kPollMillis = 100;
 constexpr std::chrono::seconds kFinishWait{5};
 
 constexpr char kErrorPrefix[] = "ERROR: ";
+// ghostscript's line for a page it leaves out.
+constexpr char kPageNotDrawn[] = "Could not draw this page at all";
 
 }  // namespace
 
@@ -63,4 +65,5 @@ void RendererMessages::Read() {
 void RendererMessages::TakeLine(const std::string& strLine) {
   if (strLine.rfind(kErrorPrefix, 0) == 0) m_strLastError = strLine.substr(sizeof kErrorPrefix - 1);
   if (strLine.find("VMerror") != std::string::npos) m_bOutOfMemory = true;
+  if (strLine.find(kPageNotDrawn) != std::string::npos) ++m_nPagesNotDrawn;
 }

@@ -1,7 +1,8 @@
 // What the renderers of one document say on their standard error, read on
 // a thread of its own (a renderer never waits on a full pipe) and kept only
 // as far as vxprinter needs it: the last "ERROR: " line (the image
-// renderer's reason) and whether ghostscript ran out of memory.
+// renderer's reason), whether ghostscript ran out of memory and how many
+// pages it could not draw at all.
 #pragma once
 
 #include <atomic>
@@ -32,6 +33,10 @@ class RendererMessages {
   // After Finish: a renderer said it ran out of memory (ghostscript's
   // VMerror).
   bool OutOfMemory() const { return m_bOutOfMemory; }
+  // After Finish: pages ghostscript left out because it could not draw them
+  // at all (a damaged page, or one that needs more memory than the limit:
+  // ghostscript 10 then says no more than that, and ends with status 0).
+  int PagesNotDrawn() const { return m_nPagesNotDrawn; }
 
  private:
   void Read();
@@ -44,4 +49,5 @@ class RendererMessages {
   std::chrono::steady_clock::time_point m_finishBy;  // set before m_bFinishing
   std::string m_strLastError;
   bool m_bOutOfMemory = false;
+  int m_nPagesNotDrawn = 0;
 };

@@ -134,8 +134,7 @@ bool SocketDevice::WaitForRoom(int64_t nLastProgressMillis) {
     pollfd aFds[2] = {{m_socket.Get(), POLLOUT, 0}, {bCancelled ? -1 : WakeFd(), POLLIN, 0}};
     const int nReady = poll(aFds, 2, static_cast<int>(std::min<int64_t>(nLeft, INT_MAX)));
     if (nReady < 0 && errno != EINTR) {
-      papplDeviceError(Handle(), "%s:%d: %s", m_strHost.c_str(), m_nPort, std::strerror(errno));
-      GiveUp("");
+      GiveUp(std::string("Cannot write to the printer: ") + std::strerror(errno));
       return false;
     }
     // An error or hang-up shows in the next send().
@@ -159,9 +158,9 @@ ssize_t SocketDevice::Write(const void* pData, size_t nBytes) {
     } else if (nSent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitForRoom(nLastProgress)) return -1;
     } else {
-      papplDeviceError(Handle(), "Cannot write to %s:%d: %s", m_strHost.c_str(), m_nPort,
-                       nSent < 0 ? std::strerror(errno) : "nothing written");
-      GiveUp("");
+      // GiveUp logs it and keeps it as the job's reason.
+      GiveUp(std::string("Cannot write to the printer: ") +
+             (nSent < 0 ? std::strerror(errno) : "nothing written"));
       return -1;
     }
   }

@@ -21,6 +21,7 @@
 #include "document_filter.h"
 #include "image_filter_override.h"
 #include "job_id_mark.h"
+#include "job_log.h"
 #include "job_order.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
@@ -177,6 +178,9 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   if (!ImageFiltersReplaced() || !DocumentCheckIsActive()) {
     papplSystemDelete(system);
     return nullptr;
+  }
+  if (!JobLinesNamePrinters()) {
+    papplLog(system, PAPPL_LOGLEVEL_WARN, "Job lines do not name their printer");
   }
   papplSystemSetMIMECallback(system, DetectDocumentFormat, nullptr);
   if (!settings.strAdminGroup.empty())

@@ -64,13 +64,17 @@ bool MakeDirectory(const std::string& strPath, mode_t nMode) {
          chmod(strPath.c_str(), nMode) == 0;
 }
 
-bool LinkEntries(const std::string& strFrom, const std::string& strTo) {
+// Links every entry of strFrom into strTo but strSkipped: the system's own
+// copy of the filter under test, where the product is installed, gives way
+// to the test build.
+bool LinkEntries(const std::string& strFrom, const std::string& strTo,
+                 const std::string& strSkipped = "") {
   DIR* pDir = opendir(strFrom.c_str());
   if (pDir == nullptr) return false;
   bool bOk = true;
   while (dirent* pEntry = readdir(pDir)) {
     const std::string strName = pEntry->d_name;
-    if (strName == "." || strName == "..") continue;
+    if (strName == "." || strName == ".." || strName == strSkipped) continue;
     bOk = symlink((strFrom + "/" + strName).c_str(), (strTo + "/" + strName).c_str()) == 0 && bOk;
   }
   closedir(pDir);
@@ -91,7 +95,7 @@ bool CupsServer::LinkServerPrograms(std::string* pstrWhy) {
       return false;
     }
   }
-  if (!LinkEntries(CUPS_SERVERBIN "/filter", strBin + "/filter") ||
+  if (!LinkEntries(CUPS_SERVERBIN "/filter", strBin + "/filter", VX_FILTER_NAME) ||
       !LinkEntries(CUPS_SERVERBIN "/backend", strBin + "/backend")) {
     *pstrWhy = "cannot link the system's CUPS filters and backends from " CUPS_SERVERBIN;
     return false;

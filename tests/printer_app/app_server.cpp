@@ -69,11 +69,12 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
   }
   // SNAP_COMMON puts a root server's local socket into the scratch
   // directory (else it would be /run/vxprinter.sock).
-  const std::vector<std::string> env =
+  const std::vector<std::string> env = WithVariables(
       BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS", "SNAP_COMMON"},
                        {"TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string(),
                         "UBSAN_OPTIONS=print_stacktrace=1",
-                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS});
+                        "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}),
+      m_extraEnvironment);
   if (!m_server.Start(VXPRINTER_PATH, argv, env, -1, -1, -1)) {
     *pstrWhy = "cannot start vxprinter";
     return false;

@@ -31,6 +31,11 @@ class AppServer {
   // Whether the next Start names a file device directory (it does unless
   // told otherwise).
   void AllowFileDevices(bool bAllow) { m_bFileDevices = bAllow; }
+  // Variables ("NAME=value") the next Start adds to the server's
+  // environment (a fault shim, say).
+  void SetExtraEnvironment(std::vector<std::string> variables) {
+    m_extraEnvironment = std::move(variables);
+  }
   // Ends the server with SIGTERM, killing it (SIGKILL) when it still runs
   // after 20 s, or at once when bKill; the scratch directory stays.
   void Stop(bool bKill = false);
@@ -92,6 +97,7 @@ class AppServer {
   TempDir m_dir;
   int m_nPort = 0;
   bool m_bFileDevices = true;
+  std::vector<std::string> m_extraEnvironment;
   ChildProcess m_server;
 };
 

@@ -244,24 +244,33 @@ TEST(ServerOptions, ReadsTheRenderingLimits) {
   }
 }
 
-// ghostscript's report of memory it could not have, the image renderer's
-// reason (its last ERROR line), and lines too long to keep whole.
+// ghostscript's report of memory it could not have, of pages it left out
+// (its words when a page needs more memory than the limit allows), the image
+// renderer's reason (its last ERROR line), and lines too long to keep whole.
 TEST(RendererMessages, KeepsWhatTheJobsMessageNeeds) {
   RendererMessages messages;
   ASSERT_TRUE(messages.Start());
+  const std::string strNotDrawn =
+      "   **** Error: Page drawing error occurred.\n"
+      "               Could not draw this page at all, page will be missing in the output.\n";
   const std::string strSaid = "   **** Warning: something\n" + std::string(5000, 'x') +
-                              "\nERROR: first\nError: /VMerror in --string--\n"
-                              "ERROR: The image is cut short";
+                              "\nERROR: first\nError: /VMerror in --string--\n" + strNotDrawn +
+                              strNotDrawn + "ERROR: The image is cut short";
   ASSERT_TRUE(WriteAll(messages.WriteFd(), strSaid.data(), strSaid.size()));
   messages.Finish();
   EXPECT_TRUE(messages.OutOfMemory());
   EXPECT_EQ(messages.LastError(), "The image is cut short");
+  EXPECT_EQ(messages.PagesNotDrawn(), 2);
 
   RendererMessages quiet;
   ASSERT_TRUE(quiet.Start());
   quiet.Finish();
   EXPECT_FALSE(quiet.OutOfMemory());
   EXPECT_EQ(quiet.LastError(), "");
+  EXPECT_EQ(quiet.PagesNotDrawn(), 0);
+  EXPECT_EQ(PagesNotDrawnMessage(ServerOptions{}),
+            "ghostscript could not draw the document's pages: they are damaged, or need more "
+            "than the memory limit of 1024 MiB");
 }
 
 struct FailureCase {

@@ -69,7 +69,7 @@ TEST_F(FaultsTest, FailedDeviceWriteFailsTheJob) {
   EXPECT_EQ(m_server.WaitForJob("full", nJob), IPP_JSTATE_ABORTED) << m_server.Log();
   std::string strMessage;
   m_server.JobState("full", nJob, &strMessage);
-  EXPECT_EQ(strMessage, "Cannot write to the printer");
+  EXPECT_EQ(strMessage, "Cannot write to the printer: Connection reset by peer");
   const int nNext = m_server.Print("good", m_strPdf, "application/pdf", "next", {});
   EXPECT_EQ(m_server.WaitForJob("good", nNext), IPP_JSTATE_COMPLETED) << m_server.Log();
 }
