@@ -26,6 +26,7 @@
 #include "pappl_overrides.h"
 #include "printer_driver.h"
 #include "state_file.h"
+#include "submit_command.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   ServerOptions& settings = pContext->options;
   std::string strError;
   if (!PapplOverridesActive(&strError) || !JobOrderActive(&strError) ||
+      !SubmitCommandActive(&strError) ||
       !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
