@@ -1,5 +1,5 @@
 // Creates the PAPPL system: options, drivers, the document filters in turn
-// and the document check, the access policy and the job queue's hooks,
+// and the document check, the access policy, the job order's self-check,
 // listeners and the state file.
 #include "system_setup.h"
 
