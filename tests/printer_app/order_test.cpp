@@ -69,7 +69,7 @@ std::string JobsAtThePort(const std::string& strData) {
   return strOrder;
 }
 
-TEST(PrintOrder, JobsTakeTurnsWhateverUsersDo) {
+TEST(JobOrder, JobsTakeTurnsWhateverUsersDo) {
   AppServer server;
   std::string strWhy;
   ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
