@@ -360,3 +360,42 @@ TEST(UpTime, IsAtLeastOneInTheFirstSecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer to a Print-Job or Create-Job of a job held on job-hold-until
+// says why it is held (PAPPL 1.3.1 left job-state-reasons out).
+TEST(HeldJobAnswer, NamesTheHold) {
+  AppServer server;
+  std::string strWhy;
+  ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
+  mkdir(server.Dir().File("out").c_str(), 0700);
+  ASSERT_TRUE(
+      server.AddPrinter("test", "vx100", "file://" + server.Dir().File("out") + "?ext=prn"));
+  const std::string strPdf = server.Dir().File("doc.pdf");
+  MakeTestPdf(strPdf, 1);
+  for (ipp_op_t op : {IPP_OP_PRINT_JOB, IPP_OP_CREATE_JOB}) {
+    http_t* pHttp = httpConnect2("127.0.0.1", server.Port(), nullptr, AF_INET,
+                                 HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr);
+    ASSERT_NE(pHttp, nullptr);
+    ipp_t* pRequest = ippNewRequest(op);
+    const std::string strUri = server.PrinterUri("test");
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, strUri.c_str());
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 "tester");
+    ippAddString(pRequest, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 "application/pdf");
+    ippAddString(pRequest, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "indefinite");
+    ipp_t* pResponse = op == IPP_OP_PRINT_JOB
+                           ? cupsDoFileRequest(pHttp, pRequest, "/ipp/print/test", strPdf.c_str())
+                           : cupsDoRequest(pHttp, pRequest, "/ipp/print/test");
+    ipp_attribute_t* reasons = ippFindAttribute(pResponse, "job-state-reasons", IPP_TAG_KEYWORD);
+    EXPECT_EQ(ippGetStatusCode(pResponse), IPP_STATUS_OK) << ippOpString(op);
+    EXPECT_TRUE(ippContainsString(reasons, "job-hold-until-specified")) << ippOpString(op);
+    EXPECT_EQ(ippGetGroupTag(reasons), IPP_TAG_JOB) << ippOpString(op);
+    ippDelete(pResponse);
+    httpClose(pHttp);
+  }
+}
+
+}  // namespace
