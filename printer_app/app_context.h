@@ -1,6 +1,6 @@
 // What the whole program shares: where it finds its helper programs, its
 // running options and the models it drives. Built before PAPPL starts and
-// read-only afterwards (the job queue guards its own state), so every
+// read-only afterwards (the job order keeps its own state), so every
 // thread may read it.
 #pragma once
 

@@ -24,6 +24,6 @@ int main(int argc, char* argv[]) {
   context.options.strModelDirectory = VX_PRINTERS_DIR;
   context.options.strListenHostname = "localhost";
   context.bServer = IsServerCommand(argc, argv);
-  return papplMainloop(argc, argv, VXPRINTER_VERSION, nullptr, 0, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, CreateSystem, nullptr, &context);
+  return papplMainloop(argc, argv, VXPRINTER_VERSION, nullptr, 0, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, CreateSystem, nullptr, &context);
 }

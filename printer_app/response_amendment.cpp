@@ -63,7 +63,8 @@ void AddJobReasons(pappl_client_t* client, ipp_t* response) {
       ippFindAttribute(response, "job-state-reasons", IPP_TAG_ZERO) != nullptr)
     return;
   pappl_printer_t* printer = papplClientGetPrinter(client);
-  pappl_job_t* job = printer != nullptr ? papplPrinterFindJob(printer, ippGetInteger(id, 0)) : nullptr;
+  pappl_job_t* job =
+      printer != nullptr ? papplPrinterFindJob(printer, ippGetInteger(id, 0)) : nullptr;
   if (job == nullptr) return;
   const std::vector<const char*> keywords = JobReasonKeywords(papplJobGetReasons(job));
   ippAddStrings(response, IPP_TAG_JOB, IPP_CONST_TAG(IPP_TAG_KEYWORD), "job-state-reasons",

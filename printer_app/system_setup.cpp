@@ -1,5 +1,5 @@
 // Creates the PAPPL system: options, drivers, the document filters in turn
-// and the document check, the access policy and the job queue's hooks,
+// and the document check, the access policy, the job order's self-check,
 // listeners and the state file.
 #include "system_setup.h"
 
@@ -27,6 +27,7 @@
 #include "pappl_overrides.h"
 #include "printer_driver.h"
 #include "state_file.h"
+#include "submit_command.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   ServerOptions& settings = pContext->options;
   std::string strError;
   if (!PapplOverridesActive(&strError) || !JobOrderActive(&strError) ||
+      !SubmitCommandActive(&strError) ||
       !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;

@@ -28,8 +28,8 @@ bool HoldsNewJobs(const AppServer& server) {
 
 // Release-Job by the job's owner; true when it succeeded.
 bool ReleaseJob(const AppServer& server, int nJob) {
-  http_t* pHttp = httpConnect2("127.0.0.1", server.Port(), nullptr, AF_INET,
-                               HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr);
+  http_t* pHttp = httpConnect2("127.0.0.1", server.Port(), nullptr, AF_INET, HTTP_ENCRYPTION_NEVER,
+                               1, 30000, nullptr);
   if (pHttp == nullptr) return false;
   ipp_t* pRequest = ippNewRequest(IPP_OP_RELEASE_JOB);
   const std::string strUri = server.PrinterUri("test");
@@ -69,7 +69,7 @@ std::string JobsAtThePort(const std::string& strData) {
   return strOrder;
 }
 
-TEST(PrintOrder, JobsTakeTurnsWhateverUsersDo) {
+TEST(JobOrder, JobsTakeTurnsWhateverUsersDo) {
   AppServer server;
   std::string strWhy;
   ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
@@ -124,8 +124,7 @@ TEST(PrintOrder, JobsTakeTurnsWhateverUsersDo) {
     return "S" + std::to_string(nJob) + " E" + std::to_string(nJob) + " ";
   };
   EXPECT_EQ(StartsAndEnds(server.Log()), S(nLong) + S(nHeld) + S(nNext) + S(nStream));
-  EXPECT_TRUE(
-      pwgtest::WaitUntil(seconds(10), milliseconds(50), [&] { return port.AllClosed(); }));
+  EXPECT_TRUE(pwgtest::WaitUntil(seconds(10), milliseconds(50), [&] { return port.AllClosed(); }));
   EXPECT_EQ(JobsAtThePort(port.Received()), "long// held// next// stream// ");
 }
 

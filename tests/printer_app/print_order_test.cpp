@@ -1,5 +1,7 @@
 // The print order: who gets a printer's device, step by step (PrintOrder),
 // and under load from many threads (OrderBoard with a simulated printer).
+#include "print_order.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "order_board.h"
-#include "print_order.h"
 
 namespace {
 
@@ -26,20 +27,30 @@ struct Event {
                              // kStream: start/hold; kBusy: busy/idle
 };
 
-Event Thread(const char* pszExpect) { return {Event::kThread, {}, 0, pszExpect}; }
-Event Scan() { return {Event::kScan, {}, 0, ""}; }
+Event Thread(const char* pszExpect) {
+  return {Event::kThread, {}, 0, pszExpect};
+}
+Event Scan() {
+  return {Event::kScan, {}, 0, ""};
+}
 Event Next(std::vector<int> pending, const char* pszExpect) {
   return {Event::kNext, std::move(pending), 0, pszExpect};
 }
 Event Stopped(std::vector<int> pending) {  // the printer may not print
   return {Event::kNext, std::move(pending), -1, "retire"};
 }
-Event Printed(int nJob) { return {Event::kPrinted, {}, nJob, ""}; }
+Event Printed(int nJob) {
+  return {Event::kPrinted, {}, nJob, ""};
+}
 Event Stream(int nJob, std::vector<int> pending, const char* pszExpect) {
   return {Event::kStream, std::move(pending), nJob, pszExpect};
 }
-Event StreamEnded(int nJob) { return {Event::kStreamEnded, {}, nJob, ""}; }
-Event Busy(const char* pszExpect) { return {Event::kBusy, {}, 0, pszExpect}; }
+Event StreamEnded(int nJob) {
+  return {Event::kStreamEnded, {}, nJob, ""};
+}
+Event Busy(const char* pszExpect) {
+  return {Event::kBusy, {}, 0, pszExpect};
+}
 
 std::string Text(const PrintOrder::Decision& decision) {
   switch (decision.step) {
@@ -114,8 +125,8 @@ TEST(PrintOrder, EventSequences) {
         Stream(14, {}, "hold"), Stream(13, {}, "start"), Stream(14, {}, "hold"), StreamEnded(13),
         Stream(14, {}, "start"), Stream(14, {}, "start")}},
       {"a stream that gives up waiting leaves no trace",
-       {Stream(3, {}, "start"), Stream(4, {}, "hold"), StreamEnded(4), StreamEnded(3),
-        Busy("idle"), Stream(5, {}, "start")}},
+       {Stream(3, {}, "start"), Stream(4, {}, "hold"), StreamEnded(4), StreamEnded(3), Busy("idle"),
+        Stream(5, {}, "start")}},
   };
   for (const OrderCase& c : cases) {
     PrintOrder order;
