@@ -166,22 +166,32 @@ TEST_F(PagesTest, RasterBackSidesArePrintedAsSent) {
   }
 }
 
-// A grey stream without print-color-mode prints grey; the same stream in
-// colour mode prints in colour.
+// A grey stream without print-color-mode, or with "auto", prints grey; in
+// colour mode it prints in colour.
 TEST_F(PagesTest, GreyRasterPrintsGrey) {
   std::vector<uint8_t> page(static_cast<size_t>(kA4Width) * kA4Height * 3, 0xFF);
-  for (size_t i = 0; i < page.size() / 3 / 2; ++i) page[i * 3] = page[i * 3 + 1] = page[i * 3 + 2] = 0x40;
+  for (size_t i = 0; i < page.size() / 3 / 2; ++i) {
+    page[i * 3] = page[i * 3 + 1] = page[i * 3 + 2] = 0x40;
+  }
   const std::string strStream = m_server.Dir().File("grey.pwg");
   ASSERT_NO_FATAL_FAILURE(WriteRaster({page}, strStream, CUPS_RASTER_WRITE_PWG, "one-sided", true));
-  PrintedJob grey;
-  ASSERT_NO_FATAL_FAILURE(PrintJob("grey", strStream, "image/pwg-raster", {}, &grey));
-  EXPECT_TRUE(HasPjlLine(grey, "@PJL SET RENDERMODE=GRAYSCALE"));
-  ExpectPages(grey, {page}, {1}, kA4Width, kA4Height, true, false);
-  PrintedJob colour;
-  ASSERT_NO_FATAL_FAILURE(PrintJob("colour", strStream, "image/pwg-raster",
-                                   {{"print-color-mode", "color"}}, &colour));
-  EXPECT_TRUE(HasPjlLine(colour, "@PJL SET RENDERMODE=COLOR"));
-  ExpectPages(colour, {page}, {1}, kA4Width, kA4Height, false, false);
+  const struct {
+    const char* pszName;
+    JobOptions options;
+    bool bGrey;
+  } cases[] = {
+      {"none", {}, true},
+      {"auto", {{"print-color-mode", "auto"}}, true},
+      {"color", {{"print-color-mode", "color"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    PrintedJob job;
+    ASSERT_NO_FATAL_FAILURE(
+        PrintJob(std::string("grey-") + c.pszName, strStream, "image/pwg-raster", c.options, &job));
+    EXPECT_TRUE(HasPjlLine(job, c.bGrey ? "@PJL SET RENDERMODE=GRAYSCALE" : "@PJL SET RENDERMODE=COLOR"));
+    ExpectPages(job, {page}, {1}, kA4Width, kA4Height, c.bGrey, false);
+  }
 }
 
 struct PdfCase {
