@@ -106,7 +106,9 @@ void RenderCopies(pappl_job_t* pJob, JobOutput* pOutput, const AppContext& conte
   job.nCopies = bCollate ? choices.nCopies : 1;
   std::string strFlowError;
   RenderEvents events;
-  events.onPage = [pJob] { papplJobSetImpressionsCompleted(pJob, 1); };
+  // pwgfilter prints each page of uncollated copies that many times.
+  const int nPerPage = bCollate ? 1 : std::max(choices.nCopies, 1);
+  events.onPage = [pJob, nPerPage] { papplJobSetImpressionsCompleted(pJob, nPerPage); };
   events.onError = [&strFlowError](const std::string& strWhy) { strFlowError = strWhy; };
   const RenderOutcome outcome =
       RenderDocument(job, pOutput->InputFd(), pOutput->CancelFlag(), events);

@@ -284,6 +284,14 @@ TEST_F(PagesTest, PdfIsLaidOutAsAQueueLaysItOut) {
         {"multiple-document-handling", "separate-documents-collated-copies"}},
        "PageSize=A4 page-ranges=2-3",
        {1, 2, 1, 2}},
+      {"page range, three uncollated copies",
+       "a4",
+       kA4,
+       {{"page-ranges", "2-3"},
+        {"copies", "3"},
+        {"multiple-document-handling", "separate-documents-uncollated-copies"}},
+       "PageSize=A4 page-ranges=2-3",
+       {1, 1, 1, 2, 2, 2}},
   };
   int nCase = 0;
   for (const PdfCase& c : cases) {
