@@ -40,8 +40,8 @@ std::string PdfLayoutOptions(const PdfLayout& layout) {
                     std::to_string(std::max(layout.anMargins[i], 0));
     }
   }
-  strOptions += " sides=one-sided print-scaling=" + (IsScalingKeyword(layout.strScaling) ? layout.strScaling
-                                                                          : std::string("auto"));
+  strOptions += " sides=one-sided print-scaling=" +
+                (IsScalingKeyword(layout.strScaling) ? layout.strScaling : std::string("auto"));
   if (layout.nOrientation >= kFirstOrientation && layout.nOrientation <= kLastOrientation) {
     strOptions += " orientation-requested=" + std::to_string(layout.nOrientation);
   }

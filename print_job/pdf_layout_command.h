@@ -16,11 +16,11 @@ struct PdfLayout {
   // which gives its size and printable area in points as a CUPS queue has
   // them; else (empty) the PWG size name and the margins.
   std::string strPpdPageSize;
-  std::string strMedia;                 // PWG size name ("iso_a4_210x297mm")
-  int anMargins[4] = {0, 0, 0, 0};      // printable area's margins in points: left, bottom,
-                                        // right, top (0 for borderless)
-  std::string strScaling;               // print-scaling keyword; empty: "auto"
-  int nOrientation = 0;                 // orientation-requested 3 to 6; 0: as the pages are
+  std::string strMedia;                     // PWG size name ("iso_a4_210x297mm")
+  int anMargins[4] = {0, 0, 0, 0};          // printable area's margins in points: left, bottom,
+                                            // right, top (0 for borderless)
+  std::string strScaling;                   // print-scaling keyword; empty: "auto"
+  int nOrientation = 0;                     // orientation-requested 3 to 6; 0: as the pages are
   std::vector<std::pair<int, int>> ranges;  // page-ranges, first and last page; empty: all
 };
 

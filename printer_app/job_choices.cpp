@@ -21,12 +21,13 @@ const char* SidesKeyword(pappl_sides_t sides) {
   return "one-sided";
 }
 
-// The job's print-color-mode: its own, else monochrome for grey pages, else
-// the printer's default.
+// The job's print-color-mode: monochrome for grey pages when the job asks
+// for none or for "auto"; else its own; else the printer's default.
 std::string ColorModeOf(pappl_job_t* pJob, PageColor firstPage) {
   const char* pszMode = ippGetString(papplJobGetAttribute(pJob, "print-color-mode"), 0, nullptr);
+  const bool bAuto = pszMode == nullptr || std::strcmp(pszMode, "auto") == 0;
+  if (bAuto && firstPage == PageColor::kGrey) return "monochrome";
   if (pszMode != nullptr) return pszMode;
-  if (firstPage == PageColor::kGrey) return "monochrome";
   pappl_pr_driver_data_t driver;
   papplPrinterGetDriverData(papplJobGetPrinter(pJob), &driver);
   return ColorModeKeyword(driver.color_default);

@@ -22,8 +22,8 @@ PageColor RasterPageColor(const cups_page_header2_t& header);
 // The job's standard options: media, margins (zero margins ask for a
 // borderless size; one the model lacks prints with margins, logged and
 // said in the job's message), media-source, media-type, print-color-mode
-// (the job's own value; else monochrome for a stream of grey pages, else
-// the printer's default), print-quality, sides, copies and
+// (monochrome for a stream of grey pages when the job asks for none or for
+// "auto"; else the job's own value, else the printer's default), print-quality, sides, copies and
 // multiple-document-handling (collated unless the job asks otherwise, as
 // PAPPL advertises). Copies are 1 unless the source is a document.
 StandardJobOptions ChoicesForJob(pappl_job_t* pJob, const pappl_pr_options_t& options,

@@ -41,8 +41,9 @@ void FilterMediaCols(ipp_t* pResponse, const char* pszName, const ModelOffer& of
   // The kept collections are copied into the new attribute before the old
   // one (which owns them) is deleted.
   const ipp_tag_t group = ippGetGroupTag(pAttr);
-  ipp_attribute_t* pNew = ippAddCollections(pResponse, group, pszName, static_cast<int>(kept.size()),
-                                            const_cast<const ipp_t**>(kept.data()));
+  ipp_attribute_t* pNew =
+      ippAddCollections(pResponse, group, pszName, static_cast<int>(kept.size()),
+                        const_cast<const ipp_t**>(kept.data()));
   if (pNew != nullptr) ippDeleteAttribute(pResponse, pAttr);
 }
 
@@ -75,7 +76,8 @@ const char* MediaColSizeName(ipp_t* pCol) {
   const char* pszName =
       ippGetString(ippFindAttribute(pCol, "media-size-name", IPP_TAG_ZERO), 0, nullptr);
   if (pszName != nullptr) return pszName;
-  ipp_t* pSize = ippGetCollection(ippFindAttribute(pCol, "media-size", IPP_TAG_BEGIN_COLLECTION), 0);
+  ipp_t* pSize =
+      ippGetCollection(ippFindAttribute(pCol, "media-size", IPP_TAG_BEGIN_COLLECTION), 0);
   ipp_attribute_t* pX = ippFindAttribute(pSize, "x-dimension", IPP_TAG_INTEGER);
   ipp_attribute_t* pY = ippFindAttribute(pSize, "y-dimension", IPP_TAG_INTEGER);
   if (pX == nullptr || pY == nullptr) return nullptr;

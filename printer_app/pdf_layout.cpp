@@ -46,7 +46,9 @@ const char* ScalingKeyword(pappl_scaling_t scaling) {
 }
 
 // Hundredths of millimetres to points, rounded.
-int HundredthsMmToPoints(int nValue) { return (nValue * 72 + 1270) / 2540; }
+int HundredthsMmToPoints(int nValue) {
+  return (nValue * 72 + 1270) / 2540;
+}
 
 // The job's paper: the model PPD's PageSize choice for it when the model
 // offers it with its geometry, else PAPPL's margins in points.
@@ -148,9 +150,8 @@ bool LayOutPdf(JobOutput* pOutput, const PdfLayout& layout, const ModelOffer& of
   const RenderCommand command = BuildPdfLayoutCommand(kPdftopdfPath, layout, strDocument);
   ChildProcess process;
   process.SetLimits(limits);
-  const std::vector<std::string> environment =
-      EditEnvironment(RendererEnvironment(pOutput->DirectoryPath()), {"PPD", "FINAL_CONTENT_TYPE"},
-                      added);
+  const std::vector<std::string> environment = EditEnvironment(
+      RendererEnvironment(pOutput->DirectoryPath()), {"PPD", "FINAL_CONTENT_TYPE"}, added);
   if (!process.Start(command.strProgram, command.argv, environment, -1, file.Get(),
                      messages.Get())) {
     pOutput->Fail("Cannot start pdftopdf");

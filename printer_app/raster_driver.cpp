@@ -86,8 +86,8 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
   ++pRaster->nPage;
   pRaster->turned.reset();
   if (IsTurnedBackSide((options->sides & PAPPL_SIDES_TWO_SIDED_LONG_EDGE) != 0, pRaster->nPage)) {
-    pRaster->turned = std::make_unique<TurnedPage>(
-        pRaster->layout, pRaster->row.size() / 3, static_cast<size_t>(pRaster->output->Height()));
+    pRaster->turned = std::make_unique<TurnedPage>(pRaster->layout, pRaster->row.size() / 3,
+                                                   static_cast<size_t>(pRaster->output->Height()));
   }
   return pRaster->output->BeginPage();
 }

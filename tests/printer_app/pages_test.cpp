@@ -45,7 +45,7 @@ void WriteRaster(const std::vector<std::vector<uint8_t>>& pages, const std::stri
   Descriptor file(open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   ASSERT_TRUE(file.Valid()) << strPath;
   std::unique_ptr<cups_raster_t, void (*)(cups_raster_t*)> raster(cupsRasterOpen(file.Get(), mode),
-                                                                   cupsRasterClose);
+                                                                  cupsRasterClose);
   ASSERT_NE(raster, nullptr);
   for (const std::vector<uint8_t>& page : pages) {
     cups_page_header2_t header;
@@ -59,8 +59,9 @@ void WriteRaster(const std::vector<std::vector<uint8_t>>& pages, const std::stri
       bytes.resize(page.size() / 3);
       for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = page[i * 3];
     }
-    ASSERT_EQ(cupsRasterWritePixels(raster.get(), bytes.data(), static_cast<unsigned>(bytes.size())),
-              bytes.size());
+    ASSERT_EQ(
+        cupsRasterWritePixels(raster.get(), bytes.data(), static_cast<unsigned>(bytes.size())),
+        bytes.size());
   }
   raster.reset();
   ASSERT_TRUE(file.Close()) << strPath;
@@ -121,8 +122,8 @@ class PagesTest : public ::testing::Test {
                  m_server.PrinterUri(strPrinter).c_str());
     static const char* const kNames[] = {"media-col-database", "media-col-ready",
                                          "media-supported"};
-    ippAddStrings(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
-                  nullptr, kNames);
+    ippAddStrings(pRequest, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                  kNames);
     ipp_t* pResponse = cupsDoRequest(pHttp, pRequest, ("/ipp/print/" + strPrinter).c_str());
     httpClose(pHttp);
     return pResponse;
@@ -166,22 +167,33 @@ TEST_F(PagesTest, RasterBackSidesArePrintedAsSent) {
   }
 }
 
-// A grey stream without print-color-mode prints grey; the same stream in
-// colour mode prints in colour.
+// A grey stream without print-color-mode, or with "auto", prints grey; in
+// colour mode it prints in colour.
 TEST_F(PagesTest, GreyRasterPrintsGrey) {
   std::vector<uint8_t> page(static_cast<size_t>(kA4Width) * kA4Height * 3, 0xFF);
-  for (size_t i = 0; i < page.size() / 3 / 2; ++i) page[i * 3] = page[i * 3 + 1] = page[i * 3 + 2] = 0x40;
+  for (size_t i = 0; i < page.size() / 3 / 2; ++i) {
+    page[i * 3] = page[i * 3 + 1] = page[i * 3 + 2] = 0x40;
+  }
   const std::string strStream = m_server.Dir().File("grey.pwg");
   ASSERT_NO_FATAL_FAILURE(WriteRaster({page}, strStream, CUPS_RASTER_WRITE_PWG, "one-sided", true));
-  PrintedJob grey;
-  ASSERT_NO_FATAL_FAILURE(PrintJob("grey", strStream, "image/pwg-raster", {}, &grey));
-  EXPECT_TRUE(HasPjlLine(grey, "@PJL SET RENDERMODE=GRAYSCALE"));
-  ExpectPages(grey, {page}, {1}, kA4Width, kA4Height, true, false);
-  PrintedJob colour;
-  ASSERT_NO_FATAL_FAILURE(PrintJob("colour", strStream, "image/pwg-raster",
-                                   {{"print-color-mode", "color"}}, &colour));
-  EXPECT_TRUE(HasPjlLine(colour, "@PJL SET RENDERMODE=COLOR"));
-  ExpectPages(colour, {page}, {1}, kA4Width, kA4Height, false, false);
+  const struct {
+    const char* pszName;
+    JobOptions options;
+    bool bGrey;
+  } cases[] = {
+      {"none", {}, true},
+      {"auto", {{"print-color-mode", "auto"}}, true},
+      {"color", {{"print-color-mode", "color"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    PrintedJob job;
+    ASSERT_NO_FATAL_FAILURE(
+        PrintJob(std::string("grey-") + c.pszName, strStream, "image/pwg-raster", c.options, &job));
+    EXPECT_TRUE(
+        HasPjlLine(job, c.bGrey ? "@PJL SET RENDERMODE=GRAYSCALE" : "@PJL SET RENDERMODE=COLOR"));
+    ExpectPages(job, {page}, {1}, kA4Width, kA4Height, c.bGrey, false);
+  }
 }
 
 struct PdfCase {
@@ -206,35 +218,80 @@ TEST_F(PagesTest, PdfIsLaidOutAsAQueueLaysItOut) {
   MakeTestPdf(strLetter, 1, "letter", {});
   const PdfCase cases[] = {
       {"landscape on A4, auto", "landscape", kA4, {}, "PageSize=A4", {1}},
-      {"landscape on A4, fit", "landscape", kA4, {{"print-scaling", "fit"}},
-       "PageSize=A4 print-scaling=fit", {1}},
-      {"landscape on A4, fill", "landscape", kA4, {{"print-scaling", "fill"}},
-       "PageSize=A4 print-scaling=fill", {1}},
-      {"landscape on A4, none", "landscape", kA4, {{"print-scaling", "none"}},
-       "PageSize=A4 print-scaling=none", {1}},
-      {"landscape on A4, auto-fit", "landscape", kA4, {{"print-scaling", "auto-fit"}},
-       "PageSize=A4 print-scaling=auto-fit", {1}},
-      {"A4 on Letter, auto", "a4", kLetter, {{"page-ranges", "1-1"}},
-       "PageSize=Letter page-ranges=1-1", {1}},
-      {"Letter on A4, auto", "letter", kA4, {}, "PageSize=A4", {1}},
-      {"A4 on DL, auto", "a4", kDl, {{"page-ranges", "1-1"}}, "PageSize=EnvDL page-ranges=1-1",
+      {"landscape on A4, fit",
+       "landscape",
+       kA4,
+       {{"print-scaling", "fit"}},
+       "PageSize=A4 print-scaling=fit",
        {1}},
-      {"A4 on DL, fill", "a4", kDl, {{"page-ranges", "1-1"}, {"print-scaling", "fill"}},
-       "PageSize=EnvDL print-scaling=fill page-ranges=1-1", {1}},
-      {"A4 turned to landscape", "a4", kA4,
+      {"landscape on A4, fill",
+       "landscape",
+       kA4,
+       {{"print-scaling", "fill"}},
+       "PageSize=A4 print-scaling=fill",
+       {1}},
+      {"landscape on A4, none",
+       "landscape",
+       kA4,
+       {{"print-scaling", "none"}},
+       "PageSize=A4 print-scaling=none",
+       {1}},
+      {"landscape on A4, auto-fit",
+       "landscape",
+       kA4,
+       {{"print-scaling", "auto-fit"}},
+       "PageSize=A4 print-scaling=auto-fit",
+       {1}},
+      {"A4 on Letter, auto",
+       "a4",
+       kLetter,
+       {{"page-ranges", "1-1"}},
+       "PageSize=Letter page-ranges=1-1",
+       {1}},
+      {"Letter on A4, auto", "letter", kA4, {}, "PageSize=A4", {1}},
+      {"A4 on DL, auto",
+       "a4",
+       kDl,
+       {{"page-ranges", "1-1"}},
+       "PageSize=EnvDL page-ranges=1-1",
+       {1}},
+      {"A4 on DL, fill",
+       "a4",
+       kDl,
+       {{"page-ranges", "1-1"}, {"print-scaling", "fill"}},
+       "PageSize=EnvDL print-scaling=fill page-ranges=1-1",
+       {1}},
+      {"A4 turned to landscape",
+       "a4",
+       kA4,
        {{"page-ranges", "1-1"}, {"orientation-requested", "4"}},
-       "PageSize=A4 orientation-requested=4 page-ranges=1-1", {1}},
-      {"borderless A4, fill", "landscape", kA4,
+       "PageSize=A4 orientation-requested=4 page-ranges=1-1",
+       {1}},
+      {"borderless A4, fill",
+       "landscape",
+       kA4,
        {{"print-scaling", "fill"},
         {"media-col",
          "{media-size-name=iso_a4_210x297mm media-bottom-margin=0 media-left-margin=0 "
          "media-right-margin=0 media-top-margin=0}"}},
-       "PageSize=A4.Fullbleed print-scaling=fill", {1}},
-      {"page range, two collated copies", "a4", kA4,
+       "PageSize=A4.Fullbleed print-scaling=fill",
+       {1}},
+      {"page range, two collated copies",
+       "a4",
+       kA4,
        {{"page-ranges", "2-3"},
         {"copies", "2"},
         {"multiple-document-handling", "separate-documents-collated-copies"}},
-       "PageSize=A4 page-ranges=2-3", {1, 2, 1, 2}},
+       "PageSize=A4 page-ranges=2-3",
+       {1, 2, 1, 2}},
+      {"page range, three uncollated copies",
+       "a4",
+       kA4,
+       {{"page-ranges", "2-3"},
+        {"copies", "3"},
+        {"multiple-document-handling", "separate-documents-uncollated-copies"}},
+       "PageSize=A4 page-ranges=2-3",
+       {1, 1, 1, 2, 2, 2}},
   };
   int nCase = 0;
   for (const PdfCase& c : cases) {
@@ -244,8 +301,9 @@ TEST_F(PagesTest, PdfIsLaidOutAsAQueueLaysItOut) {
         strDocument, VX_SAMPLE_PPD, c.pszReference, c.paper.nWidth, c.paper.nHeight);
     ASSERT_FALSE(reference.empty());
     JobOptions options = c.options;
-    const bool bMediaCol = std::any_of(options.begin(), options.end(),
-                                       [](const auto& option) { return option.first == "media-col"; });
+    const bool bMediaCol = std::any_of(options.begin(), options.end(), [](const auto& option) {
+      return option.first == "media-col";
+    });
     if (!bMediaCol) options.emplace_back("media", c.paper.pszPwg);
     PrintedJob job;
     int nJob = 0;
@@ -273,8 +331,8 @@ std::set<std::string> BorderlessSizes(ipp_t* pAttrs, const char* pszName) {
   for (int i = 0; i < ippGetCount(pAttr); ++i) {
     ipp_t* pCol = ippGetCollection(pAttr, i);
     bool bZero = true;
-    for (const char* pszMargin : {"media-bottom-margin", "media-left-margin", "media-right-margin",
-                                  "media-top-margin"}) {
+    for (const char* pszMargin :
+         {"media-bottom-margin", "media-left-margin", "media-right-margin", "media-top-margin"}) {
       bZero = bZero && ippGetInteger(ippFindAttribute(pCol, pszMargin, IPP_TAG_INTEGER), 0) == 0;
     }
     const char* pszSize =
@@ -291,9 +349,9 @@ TEST_F(PagesTest, BorderlessOnlyWhereTheModelHasIt) {
   ipp_t* pAttrs = MediaAttributes("borderless");
   ASSERT_NE(pAttrs, nullptr);
   const std::set<std::string> expected = {
-      "iso_a3_297x420mm",   "na_ledger_11x17in",   "iso_a4_210x297mm",   "na_letter_8.5x11in",
-      "iso_a6_105x148mm",   "na_index-4x6_4x6in",  "na_index-5x8_5x8in", "oe_photo-l_3.5x5in",
-      "na_5x7_5x7in",       "jpn_hagaki_100x148mm"};
+      "iso_a3_297x420mm", "na_ledger_11x17in",   "iso_a4_210x297mm",   "na_letter_8.5x11in",
+      "iso_a6_105x148mm", "na_index-4x6_4x6in",  "na_index-5x8_5x8in", "oe_photo-l_3.5x5in",
+      "na_5x7_5x7in",     "jpn_hagaki_100x148mm"};
   EXPECT_EQ(BorderlessSizes(pAttrs, "media-col-database"), expected);
   const int nEntries =
       ippGetCount(ippFindAttribute(pAttrs, "media-col-database", IPP_TAG_BEGIN_COLLECTION));
@@ -313,9 +371,9 @@ TEST_F(PagesTest, BorderlessOnlyWhereTheModelHasIt) {
                            {{"media-col", "{media-size-name=iso_a5_148x210mm" + strZero}}, &strWhy),
             0);
   EXPECT_EQ(cupsLastError(), IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES) << strWhy;
-  const int nJob = m_server.Print("borderless", strPdf, "application/pdf", "a4",
-                                  {{"media-col", "{media-size-name=iso_a4_210x297mm" + strZero}},
-                                  &strWhy);
+  const int nJob =
+      m_server.Print("borderless", strPdf, "application/pdf", "a4",
+                     {{"media-col", "{media-size-name=iso_a4_210x297mm" + strZero}}, &strWhy);
   ASSERT_GT(nJob, 0) << strWhy;
   ASSERT_EQ(m_server.WaitForJob("borderless", nJob), IPP_JSTATE_COMPLETED) << m_server.Log();
   PrintedJob job;
