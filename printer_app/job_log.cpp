@@ -2,8 +2,9 @@
 // printer's name before the job's number, and PAPPL's raster job failures
 // that have no job message get one. papplLog sanitizes its "%s"
 // arguments as PAPPL's papplLogJob does its own (no control characters).
-// Every accessor used here reads a field without taking a lock, so PAPPL
-// may call this while it holds the job's or the printer's lock.
+// Every accessor on the logging path reads a field without taking a lock,
+// so PAPPL may call this while it holds the job's or the printer's lock;
+// only the raster failures below, where PAPPL holds none, set a message.
 #include "job_log.h"
 
 #include <dlfcn.h>
