@@ -25,7 +25,14 @@ struct RasterJob {
   unsigned nPage = 0;        // the current page's number, from 1
   bool bStarted = false;     // the output started (at the first page, whose colour it takes)
   std::unique_ptr<TurnedPage> turned;  // the current page, when a turned back side
+  bool bStopped = false;     // a callback of this driver stopped the job
 };
+
+// A callback's false: this driver stopped the job.
+bool Stop(RasterJob* pRaster) {
+  pRaster->bStopped = true;
+  return false;
+}
 
 RasterJob* JobData(pappl_job_t* job) {
   return static_cast<RasterJob*>(papplJobGetData(job));
@@ -73,14 +80,14 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
   RasterJob* pRaster = JobData(job);
   if (pRaster == nullptr) return false;
   const ModelDriver* pDriver = DriverOf(job);
-  if (!pRaster->bStarted && !StartOutput(job, *options, *pDriver, pRaster)) return false;
+  if (!pRaster->bStarted && !StartOutput(job, *options, *pDriver, pRaster)) return Stop(pRaster);
   RasterPageLimits limits;
   limits.nDpi = static_cast<unsigned>(pDriver->offer.nDpi);
   limits.nMaxPixels = pDriver->pContext->options.nImageSizeLimit;
   std::string strError;
   if (!CheckRasterPage(options->header, limits, &pRaster->layout, &strError)) {
     pRaster->output->Fail(strError);
-    return false;
+    return Stop(pRaster);
   }
   pRaster->nRowsRead = 0;
   ++pRaster->nPage;
@@ -89,7 +96,7 @@ bool StartPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, u
     pRaster->turned = std::make_unique<TurnedPage>(pRaster->layout, pRaster->row.size() / 3,
                                                    static_cast<size_t>(pRaster->output->Height()));
   }
-  return pRaster->output->BeginPage();
+  return pRaster->output->BeginPage() || Stop(pRaster);
 }
 
 // PAPPL's row buffer holds the header's bytes per line, which the page
@@ -118,27 +125,28 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
     pRaster->output->Fail("The raster stream ends in page " + std::to_string(pRaster->nPage) +
                           " after " + std::to_string(pRaster->nRowsRead) + " of its " +
                           std::to_string(pRaster->layout.nHeight) + " rows");
-    return false;
+    return Stop(pRaster);
   }
   if (pRaster->turned) {
     for (int y = 0; y < pRaster->output->Height(); ++y) {
-      if (!pRaster->output->WriteRow(pRaster->turned->Row(static_cast<size_t>(y)))) return false;
+      if (!pRaster->output->WriteRow(pRaster->turned->Row(static_cast<size_t>(y))))
+        return Stop(pRaster);
     }
     pRaster->turned.reset();
   }
-  return pRaster->output->EndPage();
+  return pRaster->output->EndPage() || Stop(pRaster);
 }
 
-// PAPPL refuses a page header it cannot read (no size, bytes per line
-// that do not match it, ...) before StartPage sees it, and aborts the job
-// with no message: the job ends in its cancelled form, saying so.
+// PAPPL stops a job itself for a page header it refuses before StartPage
+// sees it (no size, colour planes in bands, ...): the job ends in its
+// cancelled form, with the message its log line gave it (job_log.h).
 bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
   std::unique_ptr<RasterJob> pRaster(JobData(job));
   papplJobSetData(job, nullptr);
   if (!pRaster) return false;
-  if (papplJobGetState(job) == IPP_JSTATE_ABORTED && papplJobGetMessage(job) == nullptr) {
-    pRaster->output->Fail("The raster stream's page " + std::to_string(pRaster->nPage + 1) +
-                          " has a page header that cannot be printed");
+  if (papplJobGetState(job) == IPP_JSTATE_ABORTED && !pRaster->bStopped) {
+    const char* pszWhy = papplJobGetMessage(job);
+    pRaster->output->Fail(pszWhy != nullptr ? pszWhy : "The raster stream cannot be printed");
   }
   return pRaster->output->Finish();
 }

@@ -161,8 +161,9 @@ TEST_F(ImpressionsTest, CountSidesThePrinterGot) {
 }
 
 // A raster stream counts the pages printed, not the ones PAPPL began to
-// read: a page header that PAPPL refuses (colour planes in bands) fails the
-// job with a message naming the page, and counts nothing.
+// read; a stream that PAPPL refuses itself (colour planes in bands, a cut
+// first header) fails the job with a message that says why, where PAPPL
+// alone says "Job aborted.".
 TEST_F(ImpressionsTest, RasterStreamPagesAndARefusedHeader) {
   const std::string strPdf = m_server.Dir().File("doc.pdf");
   MakeTestPdf(strPdf, 2);
@@ -188,8 +189,17 @@ TEST_F(ImpressionsTest, RasterStreamPagesAndARefusedHeader) {
                 &refused);
   std::string strMessage;
   m_server.JobState(m_strLastPrinter, m_nLastJob, &strMessage);
-  EXPECT_EQ(strMessage, "The raster stream's page 1 has a page header that cannot be printed");
+  EXPECT_EQ(strMessage, "The raster stream has a page header that cannot be printed");
   EXPECT_EQ(nImpressions, 0);
+
+  // A stream that ends in its first page header: PAPPL aborts the job
+  // before the driver sees it.
+  const std::string strCut = m_server.Dir().File("cut.pwg");
+  pwgtest::WriteFile(strCut, strBytes.substr(0, 200));
+  PrintAndCount("vx100", strCut, "image/pwg-raster", {}, IPP_JSTATE_ABORTED, &nImpressions,
+                &refused);
+  m_server.JobState(m_strLastPrinter, m_nLastJob, &strMessage);
+  EXPECT_EQ(strMessage, "The raster stream ends before its first page header");
 }
 
 }  // namespace
