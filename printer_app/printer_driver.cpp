@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app_context.h"
+#include "printer_web_pages.h"
 #include "raster_driver.h"
 #include "standard_names.h"
 
@@ -68,7 +69,8 @@ void SetMedia(const ModelOffer& offer, pappl_pr_driver_data_t* pData) {
 void SetSourcesAndTypes(const ModelOffer& offer, pappl_pr_driver_data_t* pData) {
   for (const std::string& strItem : offer.inputSlots.items) {
     const ItemKeyword* pSource = FindMediaSourceByItem(strItem);
-    // PAPPL lists "auto" itself.
+    // PAPPL lists "auto" itself in media-source-supported; the web pages
+    // offer it where the model has it (defaults_page.cpp).
     if (pSource != nullptr && std::strcmp(pSource->pszKeyword, "auto") != 0 &&
         pData->num_source < PAPPL_MAX_SOURCE) {
       pData->source[pData->num_source++] = pSource->pszKeyword;
@@ -201,4 +203,5 @@ void SetUpNewPrinter(pappl_printer_t* printer, void*) {
     supplies[i].type = PAPPL_SUPPLY_TYPE_INK;
   }
   papplPrinterSetSupplies(printer, 4, supplies);
+  AddPrinterWebPages(printer);
 }

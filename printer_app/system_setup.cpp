@@ -26,6 +26,7 @@
 #include "pappl_overrides.h"
 #include "printer_driver.h"
 #include "state_file.h"
+#include "web_overrides.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ bool StartServerParts(pappl_system_t* system, AppContext* pContext) {
   std::string strWhy;
   if (!ConfigureDevices(system, {settings.strFileDeviceDirectory, settings.nDeviceTimeout},
                         &strWhy) ||
-      !PrepareStateFile(settings.strStateFile, &strWhy)) {
+      !PrepareStateFile(settings.strStateFile, &strWhy) || !WebOverridesActive(&strWhy)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strWhy.c_str());
     return false;
   }
