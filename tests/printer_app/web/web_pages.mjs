@@ -434,6 +434,67 @@ async function checkSupplies(context, server, name) {
     ['Cyan InkUnknown', 'Magenta InkUnknown', 'Yellow InkUnknown', 'Black InkUnknown']);
 }
 
+// The first page of the PWG Raster stream in a printer job: its size and
+// how many of its pixels are dark and how many cyan.
+function firstRasterPage(job) {
+  const start = job.indexOf('RaS2');
+  if (start < 0) return null;
+  const h = start + 4;
+  const width = job.readUInt32BE(h + 372);
+  const height = job.readUInt32BE(h + 376);
+  const bytesPerPixel = job.readUInt32BE(h + 388) / 8;
+  let at = h + 1796;
+  let dark = 0;
+  let cyan = 0;
+  const count = (px, times) => {
+    const [r, g, b] = bytesPerPixel === 3 ? px : [px[0], px[0], px[0]];
+    if (r < 64 && g < 64 && b < 64) dark += times;
+    if (r < 100 && g > 150 && b > 150) cyan += times;
+  };
+  for (let y = 0; y < height;) {
+    const lines = job[at++] + 1;
+    for (let x = 0; x < width;) {
+      const c = job[at++];
+      if (c < 128) {
+        count([...job.subarray(at, at + bytesPerPixel)], (c + 1) * lines);
+        at += bytesPerPixel;
+        x += c + 1;
+      } else {
+        for (let i = 0; i < 257 - c; i++, at += bytesPerPixel) count([...job.subarray(at, at + bytesPerPixel)], lines);
+        x += 257 - c;
+      }
+    }
+    y += lines;
+  }
+  return { width, height, dark, cyan };
+}
+
+// "Print Test Page" on the printer's page prints a real page through the
+// usual PDF path: the job file holds a raster page of the default media's
+// size with text and colour on it.
+async function checkTestPage(context, server, name, outDir) {
+  const page = await openPage(context, `${server.base}/${name}/`);
+  await Promise.all([page.waitForNavigation({ timeout: kPageLimitMs }),
+    page.click('input[type=submit][value="Print Test Page"]')]);
+  const said = await banner(page);
+  await page.close();
+  check(`${name}: "Print Test Page" says it printed`, said === 'Test page printed.', `banner "${said}"`);
+  let file = null;
+  await waitFor('the test page job', kJobLimitMs, async () => {
+    file = readdirSync(outDir).find((f) => f.endsWith('.prn'));
+    return file !== undefined;
+  });
+  const job = readFileSync(join(outDir, file));
+  const header = job.subarray(0, job.indexOf('RaS2')).toString('latin1');
+  check(`${name}: the test page job is named "Test Page"`, header.includes('@PJL JOB NAME="Test Page"'), header);
+  check(`${name}: the test page is on A4`, header.includes('@PJL SET PAPER=A4'), header);
+  const raster = firstRasterPage(job);
+  check(`${name}: the test page is A4 at 300 dpi`, raster?.width === 2480 && raster?.height === 3508,
+    JSON.stringify(raster));
+  check(`${name}: the test page has text and colour on it`, raster?.dark > 10000 && raster?.cyan > 10000,
+    JSON.stringify(raster));
+}
+
 async function main() {
   const opts = options();
   const server = new TestServer(opts);
@@ -441,7 +502,7 @@ async function main() {
   try {
     await server.start();
     const printers = ['office', 'small'];
-    await server.addPrinter('office', 'vx100');
+    const officeOut = await server.addPrinter('office', 'vx100');
     await server.addPrinter('small', 'vx150');
     // As root chromium only starts without its sandbox; the browser only
     // opens this test's own server on the loopback address.
@@ -452,6 +513,8 @@ async function main() {
     origin = server.base;
     await keepOnThisHost(context);
     await checkEveryPage(context, server, printers);
+    // With the model's own defaults (A4, colour), before the forms change them.
+    await checkTestPage(context, server, 'office', officeOut);
     for (const name of printers) {
       await checkSupplies(context, server, name);
       await checkMediaForm(context, server, name);
