@@ -10,6 +10,7 @@
 #include "raster_driver.h"
 #include "standard_names.h"
 #include "test_page.h"
+#include "web_branding.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*
   d.identify_cb = Identify;
   d.identify_supported = d.identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
   d.testpage_cb = WriteTestPage;
+  SetDriverIcons(&d);
   std::snprintf(d.make_and_model, sizeof d.make_and_model, "%s", pDriver->strDescription.c_str());
   d.ppm = d.ppm_color = kPagesPerMinute;
   d.kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_PHOTO | PAPPL_KIND_ENVELOPE | PAPPL_KIND_POSTCARD;

@@ -26,14 +26,12 @@
 #include "pappl_overrides.h"
 #include "printer_driver.h"
 #include "state_file.h"
+#include "web_branding.h"
 #include "web_overrides.h"
 
 namespace {
 
 constexpr char kProgramName[] = "vxprinter";
-// The web pages' footer. PAPPL 1.3.1 crashes on a page asked for with an
-// Accept-Language header when there is none.
-constexpr char kFooterHtml[] = "vxprinter &middot; driverless printing";
 
 // Where PAPPL would keep a file of this program: the system's directory for
 // root, else the user's configuration directory, else the temporary one.
@@ -188,7 +186,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   papplSystemSetMIMECallback(system, DetectDocumentFormat, nullptr);
   if (!settings.strAdminGroup.empty())
     papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
-  papplSystemSetFooterHTML(system, kFooterHtml);
+  SetUpWebBranding(system);
   papplSystemSetPrinterDrivers(system, static_cast<int>(pContext->driverTable.size()),
                                pContext->driverTable.data(), MatchDevice, CreatePrinter,
                                FillDriverData, pContext);

@@ -7,7 +7,7 @@
 // at the end.
 //
 //   node web_pages.mjs --vxprinter PROGRAM --ipptool PROGRAM --chromium PROGRAM
-//                      [--lsan-suppressions FILE]
+//                      --icons DIR [--lsan-suppressions FILE]
 //
 // Prints one line per check and "N passed, N failed"; exits 1 on a failure.
 import { chromium } from 'playwright-core';
@@ -32,7 +32,7 @@ function options() {
   const opts = {};
   const argv = process.argv.slice(2);
   for (let i = 0; i + 1 < argv.length; i += 2) opts[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const name of ['vxprinter', 'ipptool', 'chromium']) {
+  for (const name of ['vxprinter', 'ipptool', 'chromium', 'icons']) {
     if (!opts[name]) throw new Error(`missing --${name}`);
   }
   return opts;
@@ -495,6 +495,28 @@ async function checkTestPage(context, server, name, outDir) {
     JSON.stringify(raster));
 }
 
+// The footer, the icons of the pages and of each printer, and the version
+// in IPP are vxprinter's own.
+async function checkBranding(context, server, name, iconsDir) {
+  const page = await openPage(context, `${server.base}/${name}/`);
+  const footer = (await page.textContent('.footer'))?.trim() ?? '';
+  await page.close();
+  check('the footer names vxprinter and its version', /^vxprinter \d+\.\d+\.\d+ /.test(footer), footer);
+  const icons = { '/favicon.png': 'md', '/navicon.png': 'sm', [`/${name}/icon-sm.png`]: 'sm',
+    [`/${name}/icon-md.png`]: 'md', [`/${name}/icon-lg.png`]: 'lg' };
+  for (const [path, size] of Object.entries(icons)) {
+    const response = await fetch(server.base + path, { signal: AbortSignal.timeout(kPageLimitMs) });
+    const body = Buffer.from(await response.arrayBuffer());
+    check(`${path} is vxprinter's ${size} icon`,
+      body.equals(readFileSync(join(iconsDir, `vxprinter-${size}.png`))), `status ${response.status}`);
+  }
+  const attrs = await server.attributes(name);
+  check(`${name}: printer-icons lists its three icons`,
+    (attrs['printer-icons'] ?? '').split(',').length === 3, attrs['printer-icons']);
+  check(`${name}: printer-firmware-name starts with vxprinter`,
+    (attrs['printer-firmware-name'] ?? '').startsWith('vxprinter,'), attrs['printer-firmware-name']);
+}
+
 async function main() {
   const opts = options();
   const server = new TestServer(opts);
@@ -513,6 +535,7 @@ async function main() {
     origin = server.base;
     await keepOnThisHost(context);
     await checkEveryPage(context, server, printers);
+    await checkBranding(context, server, 'office', opts.icons);
     // With the model's own defaults (A4, colour), before the forms change them.
     await checkTestPage(context, server, 'office', officeOut);
     for (const name of printers) {
