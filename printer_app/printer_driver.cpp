@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app_context.h"
+#include "identify_display.h"
 #include "printer_web_pages.h"
 #include "raster_driver.h"
 #include "standard_names.h"
@@ -147,11 +148,6 @@ ipp_t* ExtraAttributes() {
   return pAttrs;
 }
 
-// The printer cannot show anything itself: an identify request is logged.
-void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
-  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s", message ? message : "");
-}
-
 }  // namespace
 
 bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*, const char*,
@@ -167,8 +163,10 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*
   pappl_pr_driver_data_t& d = *driver_data;
   d.extension = const_cast<ModelDriver*>(pDriver);
   SetRasterCallbacks(&d);
-  d.identify_cb = Identify;
-  d.identify_supported = d.identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  // The printer shows itself on the web pages (identify_display.h).
+  d.identify_cb = IdentifyPrinter;
+  d.identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY | PAPPL_IDENTIFY_ACTIONS_FLASH;
+  d.identify_default = PAPPL_IDENTIFY_ACTIONS_FLASH;
   d.testpage_cb = WriteTestPage;
   SetDriverIcons(&d);
   std::snprintf(d.make_and_model, sizeof d.make_and_model, "%s", pDriver->strDescription.c_str());

@@ -2,6 +2,9 @@
 #include "web_branding.h"
 
 #include <cstdio>
+#include <string>
+
+#include "identify_display.h"
 
 #ifndef VXPRINTER_VERSION
 #error "VXPRINTER_VERSION names the program's version (printer_app/CMakeLists.txt)"
@@ -19,7 +22,8 @@ constexpr char kFooterHtml[] =
 }  // namespace
 
 void SetUpWebBranding(pappl_system_t* system) {
-  papplSystemSetFooterHTML(system, kFooterHtml);
+  papplSystemSetFooterHTML(system, (std::string(kFooterHtml) + kIdentifyFooterHtml).c_str());
+  AddIdentifyStatus(system);
   pappl_version_t version{};
   std::snprintf(version.name, sizeof version.name, "%s", kProgramName);
   std::snprintf(version.sversion, sizeof version.sversion, "%s", VXPRINTER_VERSION);

@@ -16,7 +16,8 @@ extern const size_t kIconMDSize;
 extern const unsigned char kIconLG[];
 extern const size_t kIconLGSize;
 
-// Sets the footer, the versions and the system's icons. Call while
+// Sets the footer (with the part that shows identifying printers, whose
+// status it adds too), the versions and the system's icons. Call while
 // creating the system, before papplSystemRun (which adds PAPPL's own icons
 // only where none is). Without a footer, PAPPL 1.3.1 crashes on a page asked
 // for with an Accept-Language header, so this is always called.

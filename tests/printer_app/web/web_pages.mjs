@@ -27,6 +27,7 @@ const kStartLimitMs = 60000;
 const kPageLimitMs = 60000;
 const kCommandLimitMs = 60000;
 const kJobLimitMs = 180000;
+const kIdentifyMs = 30000;  // how long a printer identifies itself
 
 function options() {
   const opts = {};
@@ -517,6 +518,41 @@ async function checkBranding(context, server, name, iconsDir) {
     (attrs['printer-firmware-name'] ?? '').startsWith('vxprinter,'), attrs['printer-firmware-name']);
 }
 
+// "Identify Printer" on the printer's page: its icon flashes with the
+// message beside it on every page that shows it, until the
+// identification's 30 seconds are over.
+async function checkIdentify(context, server, name) {
+  const page = await openPage(context, `${server.base}/${name}/`);
+  await Promise.all([page.waitForNavigation({ timeout: kPageLimitMs }),
+    page.click('input[type=submit][value="Identify Printer"]')]);
+  const said = await banner(page);
+  await page.close();
+  check(`${name}: "Identify Printer" says it identified the printer`, said === 'Printer identified.', said);
+  const started = Date.now();
+  for (const path of ['/', `/${name}/`]) {
+    const shown = await openPage(context, server.base + path);
+    const flashing = await shown.locator(`img.vx-identify[src^="/${name}/icon-"]`)
+      .first().waitFor({ timeout: 10000 }).then(() => true, () => false);
+    const message = await shown.$eval('.vx-identify-message', (e) => e.textContent).catch(() => '');
+    const animation = await shown.$eval('img.vx-identify', (e) => getComputedStyle(e).animationName).catch(() => '');
+    await shown.close();
+    check(`${path} shows ${name} identifying itself`, flashing && animation === 'vx-identify'
+      && message === 'Identifying: \u201cHello.\u201d', `${flashing} ${animation} "${message}"`);
+  }
+  let flashing = true;
+  await waitFor('the identification to end', 60000 + kIdentifyMs, async () => {
+    const again = await openPage(context, `${server.base}/${name}/`);
+    await again.waitForLoadState('networkidle', { timeout: kPageLimitMs });
+    flashing = (await again.$$eval('img.vx-identify', (l) => l.length)) > 0;
+    await again.close();
+    if (flashing) await sleep(2000);
+    return !flashing;
+  });
+  const lasted = Date.now() - started;
+  check(`${name}: the identification ends after its time`, !flashing && lasted >= kIdentifyMs - 5000,
+    `${lasted} ms`);
+}
+
 async function main() {
   const opts = options();
   const server = new TestServer(opts);
@@ -545,6 +581,7 @@ async function main() {
       await checkConfigForms(context, server, name);
     }
     await checkSystemConfig(context, server);
+    await checkIdentify(context, server, 'office');
     await checkEveryPage(context, server, printers);
     check('the server still runs', server.running());
     const attrs = await server.attributes('office');
