@@ -3,11 +3,20 @@
 #include <cstring>
 #include <string>
 
+#include "app_context.h"
+#include "standard_names.h"
 #include "web_labels.h"
 #include "web_page_parts.h"
 #include "web_pages.h"
 
 namespace {
+
+// Whether the printer's model prints the size without margins.
+bool PrintsBorderless(const pappl_pr_driver_data_t& data, const char* pszPwg) {
+  const auto* pDriver = static_cast<const ModelDriver*>(data.extension);
+  const PageSizeName* pName = FindPageSizeByPwg(pszPwg, true);
+  return pDriver != nullptr && pName != nullptr && pDriver->offer.pageSizes.Offers(pName->pszItem);
+}
 
 // Takes source nSource's choices from the form into *pReady; false with
 // the banner in *ppszWhy when the form names a size or type the printer
@@ -35,6 +44,10 @@ bool TakeSource(const PostedForm& form, const pappl_pr_driver_data_t& data, int 
   std::snprintf(ready.source, sizeof ready.source, "%s", data.source[nSource]);
   if (pszType != nullptr) std::snprintf(ready.type, sizeof ready.type, "%s", pszType);
   const bool bBorderless = data.borderless && form.Get(strPrefix + "-borderless") != nullptr;
+  if (bBorderless && !PrintsBorderless(data, pMedia->pwg)) {
+    *ppszWhy = "This paper size cannot be printed borderless.";
+    return false;
+  }
   ready.left_margin = ready.right_margin = bBorderless ? 0 : data.left_right;
   ready.bottom_margin = ready.top_margin = bBorderless ? 0 : data.bottom_top;
   *pReady = ready;

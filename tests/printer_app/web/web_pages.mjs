@@ -391,6 +391,19 @@ async function checkMediaForm(context, server, name) {
   const wanted = { [`ready${n}-size`]: 'na_letter_8.5x11in', [`ready${n}-type`]: 'photographic-glossy' };
   const borderless = attrs['media-bottom-margin-supported']?.split(',').includes('0');
   if (borderless) wanted[`ready${n}-borderless`] = true;
+  if (borderless) {
+    // Legal has no borderless twin in the model: refused, nothing changes.
+    const before = await server.attributes(name);
+    const page2 = await openPage(context, url);
+    await page2.selectOption('form [name="ready0-size"]', 'na_legal_8.5x14in');
+    await page2.setChecked('form [name="ready0-borderless"]', true);
+    await Promise.all([page2.waitForNavigation({ timeout: kPageLimitMs }), page2.click('form input[type=submit]')]);
+    const said = await banner(page2);
+    await page2.close();
+    check(`${name}: borderless Legal is refused`, said === 'This paper size cannot be printed borderless.', said);
+    const changed = changedAttributes(before, await server.attributes(name));
+    check(`${name}: ... and changes nothing`, changed.length === 0, changed.join('; '));
+  }
   const shown = await saveChanged(context, url, wanted);
   check(`${name}: media page keeps Letter in ${sources[n]}`, shows(shown, `ready${n}-size`, 'na_letter_8.5x11in'));
   check(`${name}: media page keeps glossy in ${sources[n]}`, shows(shown, `ready${n}-type`, 'photographic-glossy'));
