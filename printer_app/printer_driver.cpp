@@ -6,8 +6,12 @@
 #include <cstring>
 
 #include "app_context.h"
+#include "identify_display.h"
+#include "printer_web_pages.h"
 #include "raster_driver.h"
 #include "standard_names.h"
+#include "test_page.h"
+#include "web_branding.h"
 
 namespace {
 
@@ -68,7 +72,8 @@ void SetMedia(const ModelOffer& offer, pappl_pr_driver_data_t* pData) {
 void SetSourcesAndTypes(const ModelOffer& offer, pappl_pr_driver_data_t* pData) {
   for (const std::string& strItem : offer.inputSlots.items) {
     const ItemKeyword* pSource = FindMediaSourceByItem(strItem);
-    // PAPPL lists "auto" itself.
+    // PAPPL lists "auto" itself in media-source-supported; the web pages
+    // offer it where the model has it (defaults_page.cpp).
     if (pSource != nullptr && std::strcmp(pSource->pszKeyword, "auto") != 0 &&
         pData->num_source < PAPPL_MAX_SOURCE) {
       pData->source[pData->num_source++] = pSource->pszKeyword;
@@ -143,11 +148,6 @@ ipp_t* ExtraAttributes() {
   return pAttrs;
 }
 
-// The printer cannot show anything itself: an identify request is logged.
-void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
-  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s", message ? message : "");
-}
-
 }  // namespace
 
 bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*, const char*,
@@ -163,8 +163,12 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*
   pappl_pr_driver_data_t& d = *driver_data;
   d.extension = const_cast<ModelDriver*>(pDriver);
   SetRasterCallbacks(&d);
-  d.identify_cb = Identify;
-  d.identify_supported = d.identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  // The printer shows itself on the web pages (identify_display.h).
+  d.identify_cb = IdentifyPrinter;
+  d.identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY | PAPPL_IDENTIFY_ACTIONS_FLASH;
+  d.identify_default = PAPPL_IDENTIFY_ACTIONS_FLASH;
+  d.testpage_cb = WriteTestPage;
+  SetDriverIcons(&d);
   std::snprintf(d.make_and_model, sizeof d.make_and_model, "%s", pDriver->strDescription.c_str());
   d.ppm = d.ppm_color = kPagesPerMinute;
   d.kind = PAPPL_KIND_DOCUMENT | PAPPL_KIND_PHOTO | PAPPL_KIND_ENVELOPE | PAPPL_KIND_POSTCARD;
@@ -201,4 +205,5 @@ void SetUpNewPrinter(pappl_printer_t* printer, void*) {
     supplies[i].type = PAPPL_SUPPLY_TYPE_INK;
   }
   papplPrinterSetSupplies(printer, 4, supplies);
+  AddPrinterWebPages(printer);
 }

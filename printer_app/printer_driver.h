@@ -15,5 +15,6 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*
                     const char* device_id, pappl_pr_driver_data_t* driver_data,
                     ipp_t** driver_attrs, void* data);
 
-// PAPPL's printer creation callback: reports the ink supplies.
+// PAPPL's printer creation callback: reports the ink supplies (of levels
+// the printer does not tell) and adds vxprinter's own web pages.
 void SetUpNewPrinter(pappl_printer_t* printer, void* data);

@@ -28,13 +28,12 @@
 #include "printer_driver.h"
 #include "state_file.h"
 #include "submit_command.h"
+#include "web_branding.h"
+#include "web_overrides.h"
 
 namespace {
 
 constexpr char kProgramName[] = "vxprinter";
-// The web pages' footer. PAPPL 1.3.1 crashes on a page asked for with an
-// Accept-Language header when there is none.
-constexpr char kFooterHtml[] = "vxprinter &middot; driverless printing";
 
 // Where PAPPL would keep a file of this program: the system's directory for
 // root, else the user's configuration directory, else the temporary one.
@@ -121,7 +120,7 @@ bool StartServerParts(pappl_system_t* system, AppContext* pContext) {
   std::string strWhy;
   if (!ConfigureDevices(system, {settings.strFileDeviceDirectory, settings.nDeviceTimeout},
                         &strWhy) ||
-      !PrepareStateFile(settings.strStateFile, &strWhy)) {
+      !PrepareStateFile(settings.strStateFile, &strWhy) || !WebOverridesActive(&strWhy)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strWhy.c_str());
     return false;
   }
@@ -187,7 +186,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   papplSystemSetMIMECallback(system, DetectDocumentFormat, nullptr);
   if (!settings.strAdminGroup.empty())
     papplSystemSetAdminGroup(system, settings.strAdminGroup.c_str());
-  papplSystemSetFooterHTML(system, kFooterHtml);
+  SetUpWebBranding(system);
   papplSystemSetPrinterDrivers(system, static_cast<int>(pContext->driverTable.size()),
                                pContext->driverTable.data(), MatchDevice, CreatePrinter,
                                FillDriverData, pContext);
