@@ -87,7 +87,8 @@ void NoteEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* jo
   pContext->pQueue->Notice(printer, job, event);
   // The id is kept before the client that made the job learns it.
   if (event == PAPPL_EVENT_JOB_CREATED && pContext->pJobIds != nullptr && printer != nullptr &&
-      job != nullptr && !pContext->pJobIds->Note(papplPrinterGetID(printer), papplJobGetID(job))) {
+      job != nullptr &&
+      !pContext->pJobIds->Note(papplPrinterGetID(printer), papplJobGetID(job))) {
     papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot keep the job id %d in the spool directory",
              papplJobGetID(job));
   }
