@@ -50,8 +50,10 @@ constexpr struct {
   pappl_content_t bit;
   const char* pszKeyword;
 } kContents[] = {
-    {PAPPL_CONTENT_AUTO, "auto"},     {PAPPL_CONTENT_GRAPHIC, "graphic"},
-    {PAPPL_CONTENT_PHOTO, "photo"},   {PAPPL_CONTENT_TEXT, "text"},
+    {PAPPL_CONTENT_AUTO, "auto"},
+    {PAPPL_CONTENT_GRAPHIC, "graphic"},
+    {PAPPL_CONTENT_PHOTO, "photo"},
+    {PAPPL_CONTENT_TEXT, "text"},
     {PAPPL_CONTENT_TEXT_AND_GRAPHIC, "text-and-graphic"},
 };
 
@@ -120,8 +122,8 @@ bool TakeDefaults(const PostedForm& form, pappl_pr_driver_data_t* pData) {
     char* pszEnd = nullptr;
     errno = 0;
     const long nValue = std::strtol(psz, &pszEnd, 10);
-    bOk &= errno == 0 && *pszEnd == '\0' && nValue >= IPP_ORIENT_PORTRAIT &&
-           nValue <= IPP_ORIENT_NONE;
+    bOk &=
+        errno == 0 && *pszEnd == '\0' && nValue >= IPP_ORIENT_PORTRAIT && nValue <= IPP_ORIENT_NONE;
     if (bOk) pData->orient_default = static_cast<ipp_orient_t>(nValue);
   }
   if (const char* psz = form.Get("print-color-mode")) {
@@ -195,13 +197,13 @@ void StartRow(pappl_client_t* client, const char* pszAttr) {
 void Choice(pappl_client_t* client, bool bRadio, const char* pszName, const char* pszValue,
             bool bChosen, const std::string& strLabel) {
   if (bRadio) {
-    papplClientHTMLPrintf(client,
-                          "<label><input type=\"radio\" name=\"%s\" value=\"%s\"%s> %s</label> ",
-                          pszName, HtmlEscaped(pszValue).c_str(), bChosen ? " checked" : "",
-                          HtmlEscaped(strLabel).c_str());
+    papplClientHTMLPrintf(
+        client, "<label><input type=\"radio\" name=\"%s\" value=\"%s\"%s> %s</label> ", pszName,
+        HtmlEscaped(pszValue).c_str(), bChosen ? " checked" : "", HtmlEscaped(strLabel).c_str());
   } else {
     papplClientHTMLPrintf(client, "<option value=\"%s\"%s>%s</option>",
-                          HtmlEscaped(pszValue).c_str(), bChosen ? " selected" : "", HtmlEscaped(strLabel).c_str());
+                          HtmlEscaped(pszValue).c_str(), bChosen ? " selected" : "",
+                          HtmlEscaped(strLabel).c_str());
   }
 }
 
@@ -228,7 +230,8 @@ void MediaRow(pappl_client_t* client, pappl_printer_t* printer,
   const char* pszDefault = data.media_default.source;
   const bool bAuto = OffersAutoSource(data);
   if (SourceIndex(data, pszDefault) < 0 && !(bAuto && std::strcmp(pszDefault, kAutoSource) == 0))
-    Choice(client, false, "media-source", pszDefault, true, MediaLabel(client, data.media_default, true));
+    Choice(client, false, "media-source", pszDefault, true,
+           MediaLabel(client, data.media_default, true));
   if (bAuto) {
     pappl_media_col_t automatic = data.media_default;
     std::snprintf(automatic.source, sizeof automatic.source, "%s", kAutoSource);

@@ -72,8 +72,8 @@ void IdentifyPrinter(pappl_printer_t* printer, pappl_identify_actions_t, const c
   if (papplPrinterGetPath(printer, nullptr, acPath, sizeof acPath) == nullptr) return;
   const time_t now = time(nullptr);
   Board().Start(papplPrinterGetID(printer), acPath, message != nullptr ? message : "", now);
-  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: shown on the web pages for %d s.",
-                  kIdentifySeconds);
+  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO,
+                  "Identify-Printer: shown on the web pages for %d s.", kIdentifySeconds);
 }
 
 void AddIdentifyStatus(pappl_system_t* system) {

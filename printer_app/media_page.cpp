@@ -87,10 +87,11 @@ void ShowSource(pappl_client_t* client, const pappl_pr_driver_data_t& data, int 
     const bool bBorderless = ready.size_name[0] != '\0' && ready.left_margin == 0 &&
                              ready.right_margin == 0 && ready.top_margin == 0 &&
                              ready.bottom_margin == 0;
-    papplClientHTMLPrintf(client,
-                          "                <label><input type=\"checkbox\" name=\"%s-borderless\"%s>"
-                          "&nbsp;Borderless</label>\n",
-                          strName.c_str(), bBorderless ? " checked" : "");
+    papplClientHTMLPrintf(
+        client,
+        "                <label><input type=\"checkbox\" name=\"%s-borderless\"%s>"
+        "&nbsp;Borderless</label>\n",
+        strName.c_str(), bBorderless ? " checked" : "");
   }
   papplClientHTMLPrintf(client, "                <select name=\"%s-type\">", strName.c_str());
   for (int i = 0; i < data.num_type; ++i) {
@@ -107,7 +108,8 @@ void ShowMediaPage(pappl_client_t* client, pappl_printer_t* printer) {
   pappl_pr_driver_data_t data;
   papplPrinterGetDriverData(printer, &data);
   const char* pszStatus = nullptr;
-  if (papplClientGetMethod(client) == HTTP_STATE_POST) pszStatus = SaveMedia(client, printer, &data);
+  if (papplClientGetMethod(client) == HTTP_STATE_POST)
+    pszStatus = SaveMedia(client, printer, &data);
   StartPrinterPage(client, printer, "Media", pszStatus);
   papplClientHTMLStartForm(client, papplClientGetURI(client), false);
   papplClientHTMLPuts(client, "          <table class=\"form\">\n            <tbody>\n");

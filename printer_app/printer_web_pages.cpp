@@ -20,7 +20,8 @@ struct PrinterSearch {
 void MatchWebPath(pappl_printer_t* printer, void* data) {
   auto* pSearch = static_cast<PrinterSearch*>(data);
   char acBase[256];
-  if (pSearch->found != nullptr || papplPrinterGetPath(printer, nullptr, acBase, sizeof acBase) == nullptr)
+  if (pSearch->found != nullptr ||
+      papplPrinterGetPath(printer, nullptr, acBase, sizeof acBase) == nullptr)
     return;
   const size_t nLength = std::strlen(acBase);
   if (std::strncmp(pSearch->pszUri, acBase, nLength) == 0 && pSearch->pszUri[nLength] == '/')

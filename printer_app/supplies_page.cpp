@@ -55,9 +55,9 @@ void ShowSuppliesPage(pappl_client_t* client, pappl_printer_t* printer) {
                       "            </tfoot>\n"
                       "          </table>\n");
   if (nSupplies > 0 && supplies[0].level < 0) {
-    papplClientHTMLPrintf(client, "          <p>%s</p>\n",
-                          papplClientGetLocString(
-                              client, "The printer does not report its ink levels."));
+    papplClientHTMLPrintf(
+        client, "          <p>%s</p>\n",
+        papplClientGetLocString(client, "The printer does not report its ink levels."));
   }
   papplClientHTMLPrinterFooter(client);
 }

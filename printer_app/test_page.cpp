@@ -37,8 +37,8 @@ std::string Format(const char* pszFormat, double a, double b, double c, double d
 
 // One line of text at (x, y) in font /F1 (regular) or /F2 (bold).
 std::string TextLine(double x, double y, bool bBold, double dSize, const std::string& strText) {
-  return Format("BT /F%.0f %.0f Tf %.1f %.1f Td ", bBold ? 2 : 1, dSize, x, y) +
-         PdfText(strText) + " Tj ET\n";
+  return Format("BT /F%.0f %.0f Tf %.1f %.1f Td ", bBold ? 2 : 1, dSize, x, y) + PdfText(strText) +
+         " Tj ET\n";
 }
 
 // The page's drawing: a frame on the margins, the facts, colour patches
@@ -47,9 +47,8 @@ std::string PageContent(const TestPageFacts& facts, double dWidth, double dHeigh
   const double dLeft = facts.nLeftRight * kPointsPerHundredthMm;
   const double dBottom = facts.nBottomTop * kPointsPerHundredthMm;
   const double dInset = std::max(dLeft, dBottom) + 18.0;
-  std::string s = "0 0 0 RG 1 w " + Format("%.2f %.2f %.2f %.2f re S\n", dLeft + 0.5,
-                                           dBottom + 0.5, dWidth - 2 * dLeft - 1,
-                                           dHeight - 2 * dBottom - 1);
+  std::string s = "0 0 0 RG 1 w " + Format("%.2f %.2f %.2f %.2f re S\n", dLeft + 0.5, dBottom + 0.5,
+                                           dWidth - 2 * dLeft - 1, dHeight - 2 * dBottom - 1);
   double y = dHeight - dInset - 18;
   s += TextLine(dInset, y, true, 18, "vxprinter test page");
   const std::string lines[] = {"Printer: " + facts.strPrinter, "Model: " + facts.strModel,
@@ -121,14 +120,19 @@ const char* WriteTestPage(pappl_printer_t* printer, char* buffer, size_t bufsize
   struct tm local {};
   strftime(acWhen, sizeof acWhen, "%Y-%m-%d %H:%M", localtime_r(&now, &local));
   const pappl_media_col_t& media = data.media_default;
-  const TestPageFacts facts{papplPrinterGetName(printer), data.make_and_model,
+  const TestPageFacts facts{papplPrinterGetName(printer),
+                            data.make_and_model,
                             CorrectedMediaSizeLabel(media.size_name) != nullptr
                                 ? CorrectedMediaSizeLabel(media.size_name)
                                 : media.size_name,
-                            media.size_width, media.size_length, media.left_margin,
-                            media.bottom_margin, acWhen};
+                            media.size_width,
+                            media.size_length,
+                            media.left_margin,
+                            media.bottom_margin,
+                            acWhen};
   unsigned int nRandom = 0;
-  if (getrandom(&nRandom, sizeof nRandom, 0) != sizeof nRandom) nRandom = static_cast<unsigned>(now);
+  if (getrandom(&nRandom, sizeof nRandom, 0) != sizeof nRandom)
+    nRandom = static_cast<unsigned>(now);
   std::snprintf(buffer, bufsize, "%s/vxprinter-testpage-%d-%08x.pdf",
                 pDriver->pContext->options.strSpoolDirectory.c_str(), papplPrinterGetID(printer),
                 nRandom);

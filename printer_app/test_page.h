@@ -10,14 +10,14 @@
 #include <string>
 
 struct TestPageFacts {
-  std::string strPrinter;   // printer name
-  std::string strModel;     // make and model
-  std::string strMedia;     // PWG media size name
-  int nWidth = 0;           // page size in hundredths of millimetres
+  std::string strPrinter;  // printer name
+  std::string strModel;    // make and model
+  std::string strMedia;    // PWG media size name
+  int nWidth = 0;          // page size in hundredths of millimetres
   int nLength = 0;
-  int nLeftRight = 0;       // margins in hundredths of millimetres
+  int nLeftRight = 0;  // margins in hundredths of millimetres
   int nBottomTop = 0;
-  std::string strWhen;      // when it was made, as shown
+  std::string strWhen;  // when it was made, as shown
 };
 
 // The PDF of a test page: one page of the facts' size whose frame follows

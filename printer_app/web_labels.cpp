@@ -91,11 +91,20 @@ std::string HtmlEscaped(const std::string& s) {
   strOut.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': strOut += "&amp;"; break;
-      case '<': strOut += "&lt;"; break;
-      case '>': strOut += "&gt;"; break;
-      case '"': strOut += "&quot;"; break;
-      default: strOut += c;
+      case '&':
+        strOut += "&amp;";
+        break;
+      case '<':
+        strOut += "&lt;";
+        break;
+      case '>':
+        strOut += "&gt;";
+        break;
+      case '"':
+        strOut += "&quot;";
+        break;
+      default:
+        strOut += c;
     }
   }
   return strOut;

@@ -2,6 +2,7 @@
 #include "web_overrides.h"
 
 #include <dlfcn.h>
+#include <pappl/pappl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <pappl/pappl.h>
 
 namespace {
 
@@ -64,8 +63,8 @@ bool IsUnknownGeoLocation(const char* pszValue) {
   double dLatitude = 1.0;
   double dLongitude = 1.0;
   return pszValue != nullptr &&
-         std::sscanf(pszValue, "geo:%lf,%lf", &dLatitude, &dLongitude) == 2 &&
-         dLatitude == 0.0 && dLongitude == 0.0;
+         std::sscanf(pszValue, "geo:%lf,%lf", &dLatitude, &dLongitude) == 2 && dLatitude == 0.0 &&
+         dLongitude == 0.0;
 }
 
 bool papplDeviceList(pappl_devtype_t types, pappl_device_cb_t cb, void* data,
@@ -101,8 +100,7 @@ bool WebOverridesActive(std::string* pstrWhy) {
     void* pOurs;
     void* pPappl;
   } replacements[] = {
-      {kListName, reinterpret_cast<void*>(&papplDeviceList),
-       reinterpret_cast<void*>(PapplList())},
+      {kListName, reinterpret_cast<void*>(&papplDeviceList), reinterpret_cast<void*>(PapplList())},
       {kPrinterGeoName, reinterpret_cast<void*>(&papplPrinterSetGeoLocation),
        reinterpret_cast<void*>(PapplPrinterGeo())},
       {kSystemGeoName, reinterpret_cast<void*>(&papplSystemSetGeoLocation),

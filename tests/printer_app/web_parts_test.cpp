@@ -30,12 +30,11 @@ TEST(IdentifyStatus, ListsAPrinterForItsTimeWithItsMessageCut) {
   EXPECT_EQ(board.StatusJson(1000), "{}");
   board.Start(1, "/office", "Hello.", 1000);
   board.Start(2, "/desk", std::string(kIdentifyMessageMax - 1, 'x') + "\xc3\xa9", 1010);
-  EXPECT_EQ(board.StatusJson(1000 + kIdentifySeconds - 1),
-            "{\"/office\":\"Hello.\",\"/desk\":\"" + std::string(kIdentifyMessageMax - 1, 'x') +
-                "\"}");
-  EXPECT_EQ(board.StatusJson(1000 + kIdentifySeconds), "{\"/desk\":\"" +
-                                                           std::string(kIdentifyMessageMax - 1, 'x') +
-                                                           "\"}");
+  EXPECT_EQ(
+      board.StatusJson(1000 + kIdentifySeconds - 1),
+      "{\"/office\":\"Hello.\",\"/desk\":\"" + std::string(kIdentifyMessageMax - 1, 'x') + "\"}");
+  EXPECT_EQ(board.StatusJson(1000 + kIdentifySeconds),
+            "{\"/desk\":\"" + std::string(kIdentifyMessageMax - 1, 'x') + "\"}");
   board.Start(1, "/office", "Again.", 1000 + kIdentifySeconds);
   EXPECT_EQ(board.StatusJson(1010 + kIdentifySeconds), "{\"/office\":\"Again.\"}");
 }
@@ -58,8 +57,9 @@ TEST(MediaLabels, IsoB5IsASheet) {
 // Every cross-reference entry points at its object, the stream's length is
 // its content's, and text the PDF cannot hold is escaped or replaced.
 TEST(TestPage, PdfStructureIsExact) {
-  const TestPageFacts facts{"desk (2nd)", "Kelvane \\VX100\n", "iso_a4_210x297mm", 21000, 29700,
-                            318, 318, "2026-01-02 03:04"};
+  const TestPageFacts facts{
+      "desk (2nd)", "Kelvane \\VX100\n", "iso_a4_210x297mm", 21000, 29700, 318,
+      318,          "2026-01-02 03:04"};
   const std::string strPdf = TestPagePdf(facts);
   ASSERT_EQ(strPdf.rfind("%PDF-1.4\n", 0), 0u);
   EXPECT_NE(strPdf.find("/MediaBox [0 0 595.28 841.89]"), std::string::npos);
