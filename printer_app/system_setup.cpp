@@ -24,6 +24,7 @@
 #include "job_queue.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
+#include "pappl_workarounds.h"
 #include "printer_driver.h"
 #include "state_file.h"
 
@@ -73,6 +74,7 @@ void CreatePrinter(pappl_printer_t* printer, void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
   if (pContext->pQueue != nullptr) pContext->pQueue->AddPrinter(printer);
   if (pContext->pJobIds != nullptr) ApplyJobIdMark(printer, *pContext->pJobIds);
+  AdvertiseNewPrinter(printer);
 }
 
 // A PDF, JPEG or PNG document printed in its turn.
@@ -147,7 +149,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   AppContext* pContext = static_cast<AppContext*>(data);
   ServerOptions& settings = pContext->options;
   std::string strError;
-  if (!PapplOverridesActive(&strError) ||
+  if (!PapplOverridesActive(&strError) || !WorkaroundsActive(&strError) ||
       !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
@@ -170,6 +172,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   // URIs it reports match its uri-security-supported.
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
   if (IsLoopbackName(settings.strListenHostname.c_str())) soptions |= PAPPL_SOPTIONS_NO_TLS;
+  ConfigureWorkarounds((soptions & PAPPL_SOPTIONS_NO_TLS) != 0);
   // PAPPL registers its own image filters while it creates the system.
   ReplaceImageFilters(PrintDocumentInTurn, pContext);
   pappl_system_t* system = papplSystemCreate(
