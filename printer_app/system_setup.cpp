@@ -22,6 +22,7 @@
 #include "image_filter_override.h"
 #include "job_id_mark.h"
 #include "job_queue.h"
+#include "local_socket.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
 #include "pappl_workarounds.h"
@@ -137,6 +138,37 @@ bool StartServerParts(pappl_system_t* system, AppContext* pContext) {
   return true;
 }
 
+// Listens on the server's port (unless it is a private server, which has
+// only its local socket) and claims its local socket, which PAPPL's main
+// loop listens on next. False after a message on standard error.
+bool ListenAndClaimSocket(pappl_system_t* system, const ServerOptions& settings, bool bPrivate) {
+  const char* pszHost = settings.strListenHostname.c_str();
+  std::string strWhy;
+  if (!bPrivate && settings.nPort != 0 && !PortIsFree(pszHost, settings.nPort, &strWhy)) {
+    std::fprintf(stderr, "%s: cannot listen on port %d: %s\n", kProgramName, settings.nPort,
+                 strWhy.c_str());
+    return false;
+  }
+  if (!bPrivate && !papplSystemAddListeners(system, pszHost)) {
+    std::fprintf(stderr, "%s: cannot listen on %s\n", kProgramName, pszHost);
+    return false;
+  }
+  const int nPort = bPrivate ? (settings.nPort != 0 ? settings.nPort : kDefaultServerPort)
+                             : papplSystemGetHostPort(system);
+  const std::string strSocket = settings.strLocalSocket.empty() ? LocalSocketPath(getuid(), nPort)
+                                                                 : settings.strLocalSocket;
+  if (ClaimLocalSocket(strSocket, &strWhy) != SocketClaim::kFree) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, strWhy.c_str());
+    return false;
+  }
+  UseLocalSocket(strSocket);
+  if (!bPrivate) {
+    papplLog(system, PAPPL_LOGLEVEL_INFO, "Listening on %s port %d and the local socket %s",
+             pszHost, nPort, strSocket.c_str());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsLoopbackName(const char* pszName) {
@@ -150,6 +182,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   ServerOptions& settings = pContext->options;
   std::string strError;
   if (!PapplOverridesActive(&strError) || !WorkaroundsActive(&strError) ||
+      !LocalSocketActive(&strError) ||
       !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
@@ -182,6 +215,9 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
       PapplLogLevel(settings.strLogLevel),
       settings.strAuthService.empty() ? nullptr : settings.strAuthService.c_str(), false);
   if (system == nullptr) return nullptr;
+  // A server only this host reaches is "localhost" in what PAPPL reports
+  // and logs from now on, not the host's network name.
+  if (soptions & PAPPL_SOPTIONS_NO_TLS) papplSystemSetHostName(system, "localhost");
   // Documents are checked and images rendered under limits, or nothing runs.
   if (!ImageFiltersReplaced() || !DocumentCheckIsActive()) {
     papplSystemDelete(system);
@@ -203,10 +239,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     return nullptr;
   }
 
-  if (!cupsGetOption("private-server", num_options, options) &&
-      !papplSystemAddListeners(system, settings.strListenHostname.c_str())) {
-    std::fprintf(stderr, "%s: cannot listen on %s\n", kProgramName,
-                 settings.strListenHostname.c_str());
+  if (!ListenAndClaimSocket(system, settings, cupsGetOption("private-server", num_options, options) != nullptr)) {
     papplSystemDelete(system);
     return nullptr;
   }

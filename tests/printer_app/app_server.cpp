@@ -58,7 +58,8 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
                                    "-o",        "spool-directory=" + m_dir.File("spool"),
                                    "-o",        "state-file=" + m_dir.File("state"),
                                    "-o",        "log-file=" + m_dir.File("log"),
-                                   "-o",        "log-level=info"};
+                                   "-o",        "log-level=info",
+                                   "-o",        "local-socket=" + SocketPath()};
   if (m_bFileDevices) {
     argv.push_back("-o");
     argv.push_back("file-device-directory=" + m_dir.Path().string());
@@ -67,8 +68,8 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
     argv.push_back("-o");
     argv.push_back(strOption);
   }
-  // SNAP_COMMON puts a root server's local socket into the scratch
-  // directory (else it would be /run/vxprinter.sock).
+  // The local socket is the scratch directory's; SNAP_COMMON and TMPDIR
+  // would put it there too (else it would be in /run for root).
   const std::vector<std::string> env =
       BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS", "SNAP_COMMON"},
                        {"TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string(),
@@ -150,7 +151,7 @@ RunResult AppServer::Command(const std::string& strSubcommand,
 }
 
 RunResult AppServer::Submit(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"vxprinter", "submit"});
+  args.insert(args.begin(), {"vxprinter", "submit", "-u", SocketPath()});
   return RunProgram(VXPRINTER_PATH, args,
                     {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
                      "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});

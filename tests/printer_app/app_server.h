@@ -43,7 +43,7 @@ class AppServer {
   // through its IPP system URI.
   RunResult Command(const std::string& strSubcommand, std::vector<std::string> args) const;
   // Runs "vxprinter submit" with the arguments ("-d", printer, file...)
-  // through this server's local socket, as a user of this host does.
+  // through this server's local socket ("-u"), as a user of this host does.
   RunResult Submit(std::vector<std::string> args) const;
   // Adds a printer of the driver with the device URI; false with a trace.
   ::testing::AssertionResult AddPrinter(const std::string& strName, const std::string& strDriver,
