@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,9 @@ constexpr char kTlsKey[] = "TLS=1.2";
 // The wake-ups after a shutdown: how many, how far apart.
 constexpr int kWakeCount = 8;
 constexpr auto kWakeStep = std::chrono::milliseconds(250);
+// How long the wake-up waits for the asking client's thread to end.
+constexpr auto kClientEndLimit = std::chrono::seconds(30);
+constexpr auto kClientEndStep = std::chrono::milliseconds(20);
 
 std::atomic<bool> g_bTlsOff{false};
 std::atomic<bool> g_bMainKnown{false};
@@ -140,7 +144,16 @@ bool WorkaroundsActive(std::string* pstrWhy) {
 
 void WakeMainLoopForShutdown() {
   if (!g_bMainKnown) return;
-  std::thread([] {
+  const pid_t nClientThread = gettid();
+  std::thread([nClientThread] {
+    // PAPPL 1.3.1 frees the system as soon as its loop ends, while a client
+    // thread may still use it: the thread that asked for the shutdown ends
+    // first (its client closes the connection once answered). PAPPL's own
+    // wake-up comes within 30 s anyway.
+    const std::string strTask = "/proc/self/task/" + std::to_string(nClientThread);
+    const auto tLimit = std::chrono::steady_clock::now() + kClientEndLimit;
+    while (access(strTask.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < tLimit)
+      std::this_thread::sleep_for(kClientEndStep);
     for (int i = 0; i < kWakeCount; ++i) {
       pthread_kill(g_mainThread, SIGTERM);
       std::this_thread::sleep_for(kWakeStep);

@@ -23,11 +23,12 @@ void ConfigureWorkarounds(bool bTlsOff);
 // false with the reason in *pstrWhy (the server must not start then).
 bool WorkaroundsActive(std::string* pstrWhy);
 
-// Wakes the server's main loop so that it notices a shutdown at once:
-// signals SIGTERM (PAPPL's own orderly shutdown, which waits for printing
-// jobs as Shutdown-All-Printers does) to the main loop's thread a few times
-// from a thread of its own, covering a wake-up that comes just before the
-// loop sleeps.
+// Wakes the server's main loop so that it notices a shutdown at once, once
+// the calling client thread (the one that asked for the shutdown) has
+// ended: signals SIGTERM (PAPPL's own orderly shutdown, which waits for
+// printing jobs as Shutdown-All-Printers does) to the main loop's thread a
+// few times from a thread of its own, covering a wake-up that comes just
+// before the loop sleeps.
 void WakeMainLoopForShutdown();
 
 // True when avahi-daemon answers on this host (the system bus and avahi's

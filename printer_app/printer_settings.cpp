@@ -59,9 +59,21 @@ bool Offers(const char* const* ppszNames, int nCount, const char* pszName) {
   return false;
 }
 
+// True when every media-col value names a size PWG knows: PAPPL 1.3.1
+// reads the size of an unknown media-size-name through a null pointer.
+bool MediaColSizesKnown(ipp_attribute_t* attr) {
+  for (int i = 0; i < ippGetCount(attr); ++i) {
+    const char* pszSize = ippGetString(
+        ippFindAttribute(ippGetCollection(attr, i), "media-size-name", IPP_TAG_ZERO), 0, nullptr);
+    if (pszSize != nullptr && pwgMediaForPWG(pszSize) == nullptr) return false;
+  }
+  return true;
+}
+
 // True when a media-col-default names only sources and types the printer has.
 bool MediaColFits(ipp_attribute_t* attr, const pappl_pr_driver_data_t& driver) {
   ipp_t* col = ippGetCollection(attr, 0);
+  if (!MediaColSizesKnown(attr)) return false;
   const char* pszSource =
       ippGetString(ippFindAttribute(col, "media-source", IPP_TAG_KEYWORD), 0, nullptr);
   const char* pszType = ippGetString(ippFindAttribute(col, "media-type", IPP_TAG_KEYWORD), 0, nullptr);
@@ -82,8 +94,9 @@ bool IsBadValue(ipp_attribute_t* attr, const pappl_pr_driver_data_t& driver) {
     return !IsOneOf(kContentKeywords, ippGetString(attr, 0, nullptr));
   if (svName == "print-scaling-default")
     return !IsOneOf(kScalingKeywords, ippGetString(attr, 0, nullptr));
-  if (svName == "media-col-default" && ippGetValueTag(attr) == IPP_TAG_BEGIN_COLLECTION)
-    return !MediaColFits(attr, driver);
+  if (ippGetValueTag(attr) != IPP_TAG_BEGIN_COLLECTION) return false;
+  if (svName == "media-col-default") return !MediaColFits(attr, driver);
+  if (svName == "media-col-ready") return !MediaColSizesKnown(attr);
   return false;
 }
 
@@ -110,6 +123,13 @@ bool Keep(ipp_attribute_t* attr, const pappl_pr_driver_data_t& driver) {
     return false;
   }
   return true;
+}
+
+// PAPPL 1.3.1's "modify -o media=..." sends media-default in the job
+// group, which PAPPL's server then refuses: it belongs to the printer's.
+void MoveDefaultToPrinterGroup(ipp_t* request, ipp_attribute_t** pAttr) {
+  if (ippGetGroupTag(*pAttr) == IPP_TAG_JOB && std::strcmp(ippGetName(*pAttr), "media-default") == 0)
+    ippSetGroupTag(request, pAttr, IPP_TAG_PRINTER);
 }
 
 void ApplySides(pappl_printer_t* printer, pappl_sides_t sides) {
@@ -142,9 +162,13 @@ void TakeOverPrinterSettings(pappl_client_t* client) {
   std::vector<ipp_attribute_t*> taken;
   for (ipp_attribute_t* attr = ippFirstAttribute(request); attr != nullptr;
        attr = ippNextAttribute(request)) {
-    if (ippGetGroupTag(attr) != IPP_TAG_PRINTER || ippGetName(attr) == nullptr) continue;
+    if (ippGetName(attr) == nullptr) continue;
+    MoveDefaultToPrinterGroup(request, &attr);
+    if (ippGetGroupTag(attr) != IPP_TAG_PRINTER) continue;
+    // A refused value is also taken out: PAPPL would still read it.
     if (IsBadValue(attr, driver)) {
       papplClientRespondIPPUnsupported(client, attr);
+      taken.push_back(attr);
     } else if (Keep(attr, driver)) {
       taken.push_back(attr);
     }

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
+#include <set>
 #include <string_view>
 
 #include "descriptor.h"
@@ -18,6 +20,7 @@ namespace {
 
 using ConnectFunction = http_t* (*)(const char*, int, http_addrlist_t*, int, http_encryption_t,
                                     int, int, int*);
+using CloseFunction = void (*)(http_t*);
 
 // Options of papplMainloop that take the next argument as their value.
 constexpr std::string_view kOptionsWithValue = "dhjmnotuv";
@@ -27,11 +30,30 @@ constexpr int kCheckMillis = 10000;
 std::mutex g_mutex;
 std::optional<ServerTarget> g_target;  // guarded by g_mutex; nullopt: the default server
 bool g_bClient = false;                // guarded by g_mutex: ChooseServer ran
+std::set<http_t*> g_open;              // guarded by g_mutex: this client's open connections
 
 ConnectFunction OriginalConnect() {
   static const ConnectFunction original =
       reinterpret_cast<ConnectFunction>(dlsym(RTLD_NEXT, "httpConnect2"));
   return original;
+}
+
+CloseFunction OriginalClose() {
+  static const CloseFunction original =
+      reinterpret_cast<CloseFunction>(dlsym(RTLD_NEXT, "httpClose"));
+  return original;
+}
+
+// Closes the connections PAPPL's sub-commands leave open (several of
+// PAPPL 1.3.1's never close theirs) when the program ends.
+void CloseLeftConnections() {
+  std::set<http_t*> open;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    open.swap(g_open);
+  }
+  if (OriginalClose() == nullptr) return;
+  for (http_t* http : open) OriginalClose()(http);
 }
 
 // The default server's socket for a path PAPPL asks for: its per-user
@@ -73,6 +95,7 @@ std::string TargetText(const ServerTarget& target) {
 
 extern "C" http_t* httpConnect2(const char* host, int port, http_addrlist_t* addrlist, int family,
                                 http_encryption_t encryption, int blocking, int msec, int* cancel);
+extern "C" void httpClose(http_t* http);
 
 std::optional<ServerTarget> ParseServerTarget(const std::string& strValue, std::string* pstrWhy) {
   ServerTarget target;
@@ -126,8 +149,9 @@ bool ChooseServer(int argc, char* argv[], std::vector<std::string>* pArgs, std::
     pArgs->push_back("-d");
     pArgs->push_back(target->strPrinter);
   }
-  if (dlsym(RTLD_DEFAULT, "httpConnect2") != reinterpret_cast<void*>(&httpConnect2)) {
-    *pstrWhy = "httpConnect2 is not vxprinter's (is it exported by the program?)";
+  if (dlsym(RTLD_DEFAULT, "httpConnect2") != reinterpret_cast<void*>(&httpConnect2) ||
+      dlsym(RTLD_DEFAULT, "httpClose") != reinterpret_cast<void*>(&httpClose)) {
+    *pstrWhy = "httpConnect2 and httpClose are not vxprinter's (are they exported?)";
     return false;
   }
   if (target && !Answers(*target)) {
@@ -137,6 +161,7 @@ bool ChooseServer(int argc, char* argv[], std::vector<std::string>* pArgs, std::
   std::lock_guard<std::mutex> lock(g_mutex);
   g_target = target;
   g_bClient = true;
+  std::atexit(CloseLeftConnections);
   return true;
 }
 
@@ -155,13 +180,31 @@ extern "C" http_t* httpConnect2(const char* host, int port, http_addrlist_t* add
     target = g_target;
     bClient = g_bClient;
   }
-  if (!bClient || host == nullptr || host[0] != '/')
-    return original(host, port, addrlist, family, encryption, blocking, msec, cancel);
-  if (!target) {
+  if (!bClient) return original(host, port, addrlist, family, encryption, blocking, msec, cancel);
+  http_t* http = nullptr;
+  if (host == nullptr || host[0] != '/') {
+    http = original(host, port, addrlist, family, encryption, blocking, msec, cancel);
+  } else if (!target) {
     const std::string strSocket = DefaultSocketFor(host);
-    return original(strSocket.c_str(), 0, nullptr, AF_LOCAL, encryption, blocking, msec, cancel);
+    http = original(strSocket.c_str(), 0, nullptr, AF_LOCAL, encryption, blocking, msec, cancel);
+  } else {
+    if (target->bTls) encryption = HTTP_ENCRYPTION_ALWAYS;
+    http = original(target->strHost.c_str(), target->nPort, nullptr,
+                    target->nPort == 0 ? AF_LOCAL : AF_UNSPEC, encryption, blocking, msec, cancel);
   }
-  if (target->bTls) encryption = HTTP_ENCRYPTION_ALWAYS;
-  return original(target->strHost.c_str(), target->nPort, nullptr,
-                  target->nPort == 0 ? AF_LOCAL : AF_UNSPEC, encryption, blocking, msec, cancel);
+  if (http != nullptr) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_open.insert(http);
+  }
+  return http;
+}
+
+// Replaces libcups' httpClose for this process: a connection closed is no
+// longer one to close at the end.
+extern "C" void httpClose(http_t* http) {
+  if (http != nullptr) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_open.erase(http);
+  }
+  if (OriginalClose() != nullptr) OriginalClose()(http);
 }

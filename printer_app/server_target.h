@@ -10,6 +10,8 @@
 // and sends every connection PAPPL's sub-commands make to their fixed local
 // socket to the chosen server instead (by defining httpConnect2, which
 // libpappl calls through its procedure linkage table: server_target.cpp).
+// Connections PAPPL's sub-commands leave open are closed when the program
+// ends (httpClose is defined too, to know which).
 #pragma once
 
 #include <optional>
