@@ -235,9 +235,13 @@ void AdvertiseNewPrinter(pappl_printer_t* printer) {
 void MendIppResponse(pappl_client_t* client) {
   FinishPrinterSettings(client);
   MendPrinterIds(client);
+  // Only a shutdown that took place: a refused one answers with its HTTP
+  // status and leaves the IPP response's status as it began, successful-ok.
+  static std::atomic<bool> bWoken{false};
   ipp_t* response = papplClientGetResponse(client);
   if (papplClientGetOperation(client) == IPP_OP_SHUTDOWN_ALL_PRINTERS && response != nullptr &&
-      ippGetStatusCode(response) == IPP_STATUS_OK) {
+      ippGetStatusCode(response) == IPP_STATUS_OK &&
+      papplSystemIsShutdown(papplClientGetSystem(client)) && !bWoken.exchange(true)) {
     WakeMainLoopForShutdown();
   }
 }

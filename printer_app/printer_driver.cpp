@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app_context.h"
+#include "driver_extras.h"
 #include "raster_driver.h"
 #include "standard_names.h"
 
@@ -179,6 +180,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*
   SetMargins(offer, &d);
   SetMedia(offer, &d);
   SetSourcesAndTypes(offer, &d);
+  SetDriverExtras(&d);
   *driver_attrs = ExtraAttributes();
   return true;
 }

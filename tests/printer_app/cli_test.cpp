@@ -135,6 +135,9 @@ TEST(CommandLine, RuntimePrintersAndAPromptShutdown) {
   const std::string strDir = "file://" + server.Dir().Path().string();
   ASSERT_TRUE(server.AddPrinter("first", "vx100", strDir));
   ASSERT_TRUE(server.AddPrinter("second", "vx100", strDir));
+  // The drivers give icons, a test page and status updates: PAPPL warns
+  // of none of them missing.
+  EXPECT_EQ(server.Log().find("Driver does not"), std::string::npos) << server.Log();
   RunResult run = server.Command("default", {"-d", "second"});
   EXPECT_EQ(run.Status(), 0) << run.sErr;
   EXPECT_EQ(server.Command("default", {}).sOut, "second\n");

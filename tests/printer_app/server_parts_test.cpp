@@ -11,8 +11,10 @@
 #include <fstream>
 
 #include "descriptor.h"
+#include "driver_extras.h"
 #include "local_socket.h"
 #include "pappl_workarounds.h"
+#include "process_runner.h"
 #include "temp_dir.h"
 
 extern "C" {
@@ -81,6 +83,28 @@ TEST(DnssdText, TlsKeyOnlyWithTls) {
     EXPECT_STREQ(pszText, bTlsOff ? "\"rp=ipp/print/office\"" : "\"rp=ipp/print/office\" \"TLS=1.2\"");
     freeText(pszText);
     freeList(list);
+  }
+}
+
+// The test page is a PDF ghostscript reads without a complaint, with the
+// printer's facts in its text (a parenthesis escaped, a control character
+// made harmless).
+TEST(TestPage, GhostscriptReadsIt) {
+  TempDir dir;
+  const std::string strPdf = dir.File("page.pdf");
+  std::ofstream(strPdf) << TestPagePdf("office (2nd)", "Kelvane VX100", "file:///srv\n",
+                                       "2026-01-02 03:04:05 UTC");
+  pwgtest::RunRequest run;
+  run.sExecPath = GHOSTSCRIPT_PATH;
+  run.vArgs = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
+               "-sOutputFile=-", strPdf};
+  run.nTimeoutMs = 60000;
+  const pwgtest::RunResult result = pwgtest::RunProgram(run);
+  EXPECT_EQ(result.Status(), 0) << result.sErr;
+  EXPECT_EQ(result.sErr, "");
+  for (const char* pszText : {"vxprinter test page", "Printer: office (2nd)", "Model: Kelvane VX100",
+                              "Device: file:///srv?", "Printed: 2026-01-02 03:04:05 UTC"}) {
+    EXPECT_NE(result.sOut.find(pszText), std::string::npos) << pszText << "\n" << result.sOut;
   }
 }
 
