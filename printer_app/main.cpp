@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "client_limits.h"
 #include "install_paths.h"
 #include "local_socket.h"
 #include "server_options.h"
@@ -36,7 +37,7 @@ int main(int argc, char* argv[]) {
   static std::vector<char*> argvChosen;
   if (!context.bServer) {
     std::string strWhy;
-    if (!ChooseServer(argc, argv, &args, &strWhy)) {
+    if (!ChooseServer(argc, argv, &args, &strWhy) || !CheckClientCommand(args, &strWhy)) {
       std::fprintf(stderr, "vxprinter: %s\n", strWhy.c_str());
       return 1;
     }

@@ -124,6 +124,28 @@ TEST(CommandLine, BadServerNamesAreRefused) {
   }
 }
 
+// "modify" with a device or driver (which PAPPL 1.3.1 drops while
+// answering success) is refused with a message instead.
+TEST(CommandLine, ModifyRefusesWhatItCannotChange) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    const char* pszMessage;
+  } cases[] = {
+      {{"modify", "-d", "office", "-v", "socket://192.0.2.1"},
+       "modify cannot change a printer's device: delete the printer and add it again with the "
+       "new -v DEVICE-URI"},
+      {{"modify", "-m", "vx100", "-d", "office"},
+       "modify cannot change a printer's driver: delete the printer and add it again with the "
+       "new -m DRIVER"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Vxprinter(dir, c.args);
+    EXPECT_EQ(run.Status(), 1) << c.pszMessage;
+    EXPECT_EQ(run.sErr, std::string("vxprinter: ") + c.pszMessage + "\n");
+  }
+}
+
 // A printer added while the server runs can be made the default and
 // deleted at once (PAPPL 1.3.1 reported its printer-id as 0 until a
 // restart); a shutdown ends the server within seconds, with status 0 and
