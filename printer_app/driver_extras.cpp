@@ -34,7 +34,8 @@ std::string PageContent(const std::vector<std::string>& lines) {
   std::string strContent = "BT /F1 24 Tf 72 760 Td (vxprinter test page) Tj ET\n";
   int nY = 720;
   for (const std::string& strLine : lines) {
-    strContent += "BT /F1 12 Tf 72 " + std::to_string(nY) + " Td " + PdfString(strLine) + " Tj ET\n";
+    strContent +=
+        "BT /F1 12 Tf 72 " + std::to_string(nY) + " Td " + PdfString(strLine) + " Tj ET\n";
     nY -= 20;
   }
   static constexpr const char* kColours[] = {"0 1 1 rg", "1 0 1 rg", "1 1 0 rg", "0 0 0 rg"};
@@ -61,7 +62,8 @@ std::string WriteTestPage(pappl_printer_t* printer, const ModelDriver& driver) {
   unlink(strPath.c_str());
   std::string strWhy;
   if (!WritePrivateFile(strPath, strPdf, &strWhy)) {
-    papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Cannot write the test page: %s", strWhy.c_str());
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR, "Cannot write the test page: %s",
+                    strWhy.c_str());
     return "";
   }
   return strPath;
@@ -98,11 +100,10 @@ bool UpdateStatus(pappl_printer_t* printer) {
 
 std::string TestPagePdf(const std::string& strPrinter, const std::string& strModel,
                         const std::string& strDevice, const std::string& strTime) {
-  const std::string strContent = PageContent(
-      {"Printer: " + strPrinter, "Model: " + strModel, "Device: " + strDevice, "Printed: " + strTime});
+  const std::string strContent = PageContent({"Printer: " + strPrinter, "Model: " + strModel,
+                                              "Device: " + strDevice, "Printed: " + strTime});
   const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> "
       ">> /Contents 5 0 R >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",

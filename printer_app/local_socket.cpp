@@ -121,7 +121,8 @@ extern "C" bool papplSystemAddListeners(pappl_system_t* system, const char* name
     std::lock_guard<std::mutex> lock(g_mutex);
     strPath = g_strSocketPath;
   }
-  if (name != nullptr && name[0] == '/' && !strPath.empty()) return original(system, strPath.c_str());
+  if (name != nullptr && name[0] == '/' && !strPath.empty())
+    return original(system, strPath.c_str());
   return original(system, name);
 }
 

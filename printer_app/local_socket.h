@@ -27,10 +27,10 @@ std::string LocalSocketPath(uid_t uid, int nPort);
 
 // What is at a socket path before a server listens there.
 enum class SocketClaim {
-  kFree,          // nothing there, or a stale socket (removed)
-  kLive,          // a server answers there: another server must not start
-  kNotASocket,    // something else is there: it is left alone
-  kError,         // it cannot be checked or removed
+  kFree,        // nothing there, or a stale socket (removed)
+  kLive,        // a server answers there: another server must not start
+  kNotASocket,  // something else is there: it is left alone
+  kError,       // it cannot be checked or removed
 };
 
 // Checks the path, removing a socket nobody answers on (a server that

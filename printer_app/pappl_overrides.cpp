@@ -115,8 +115,7 @@ bool papplClientRespond(pappl_client_t* client, http_status_t code, const char* 
   }
   // The review may have taken attributes out of the IPP response, whose
   // length PAPPL gave.
-  if (code == HTTP_STATUS_OK && bIpp)
-    length = ippLength(papplClientGetResponse(client));
+  if (code == HTTP_STATUS_OK && bIpp) length = ippLength(papplClientGetResponse(client));
   return OriginalRespond()(client, code, content_coding, type, last_modified, length);
 }
 

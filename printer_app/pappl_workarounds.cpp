@@ -9,6 +9,7 @@
 #include "pappl_workarounds.h"
 
 #include <dlfcn.h>
+#include <pappl/pappl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -24,8 +25,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <pappl/pappl.h>
 
 #include "descriptor.h"
 #include "printer_settings.h"
@@ -113,8 +112,8 @@ extern "C" bool papplDeviceList(pappl_devtype_t types, pappl_device_cb_t cb, voi
 // to expect TLS from a server that offers none; that key is left out then.
 extern "C" AvahiStringList* avahi_string_list_add_printf(AvahiStringList* l, const char* format,
                                                          ...) {
-  static const AddVprintfFunction addVprintf = reinterpret_cast<AddVprintfFunction>(
-      dlsym(RTLD_DEFAULT, "avahi_string_list_add_vprintf"));
+  static const AddVprintfFunction addVprintf =
+      reinterpret_cast<AddVprintfFunction>(dlsym(RTLD_DEFAULT, "avahi_string_list_add_vprintf"));
   if (addVprintf == nullptr || format == nullptr) return l;
   if (g_bTlsOff && std::strcmp(format, kTlsKey) == 0) return l;
   va_list args;
@@ -200,7 +199,8 @@ pappl_printer_t* PrinterNamed(pappl_system_t* system, const char* pszName) {
       system,
       [](pappl_printer_t* printer, void* data) {
         auto* pSearch = static_cast<Search*>(data);
-        if (pSearch->pFound == nullptr && std::strcmp(papplPrinterGetName(printer), pSearch->pszName) == 0)
+        if (pSearch->pFound == nullptr &&
+            std::strcmp(papplPrinterGetName(printer), pSearch->pszName) == 0)
           pSearch->pFound = printer;
       },
       &search);

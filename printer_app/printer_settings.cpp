@@ -30,9 +30,9 @@ struct EnumRange {
   int nMin;
   int nMax;
 };
-constexpr EnumRange kEnumRanges[] = {{"print-quality-default", IPP_QUALITY_DRAFT, IPP_QUALITY_HIGH},
-                                     {"orientation-requested-default", IPP_ORIENT_PORTRAIT,
-                                      IPP_ORIENT_NONE}};
+constexpr EnumRange kEnumRanges[] = {
+    {"print-quality-default", IPP_QUALITY_DRAFT, IPP_QUALITY_HIGH},
+    {"orientation-requested-default", IPP_ORIENT_PORTRAIT, IPP_ORIENT_NONE}};
 
 // What a request keeps for its answer.
 struct PendingSettings {
@@ -76,7 +76,8 @@ bool MediaColFits(ipp_attribute_t* attr, const pappl_pr_driver_data_t& driver) {
   if (!MediaColSizesKnown(attr)) return false;
   const char* pszSource =
       ippGetString(ippFindAttribute(col, "media-source", IPP_TAG_KEYWORD), 0, nullptr);
-  const char* pszType = ippGetString(ippFindAttribute(col, "media-type", IPP_TAG_KEYWORD), 0, nullptr);
+  const char* pszType =
+      ippGetString(ippFindAttribute(col, "media-type", IPP_TAG_KEYWORD), 0, nullptr);
   if (pszSource != nullptr && !Offers(driver.source, driver.num_source, pszSource)) return false;
   return pszType == nullptr || Offers(driver.type, driver.num_type, pszType);
 }
@@ -128,7 +129,8 @@ bool Keep(ipp_attribute_t* attr, const pappl_pr_driver_data_t& driver) {
 // PAPPL 1.3.1's "modify -o media=..." sends media-default in the job
 // group, which PAPPL's server then refuses: it belongs to the printer's.
 void MoveDefaultToPrinterGroup(ipp_t* request, ipp_attribute_t** pAttr) {
-  if (ippGetGroupTag(*pAttr) == IPP_TAG_JOB && std::strcmp(ippGetName(*pAttr), "media-default") == 0)
+  if (ippGetGroupTag(*pAttr) == IPP_TAG_JOB &&
+      std::strcmp(ippGetName(*pAttr), "media-default") == 0)
     ippSetGroupTag(request, pAttr, IPP_TAG_PRINTER);
 }
 
@@ -153,7 +155,8 @@ void TakeOverPrinterSettings(pappl_client_t* client) {
   ipp_t* request = papplClientGetRequest(client);
   pappl_printer_t* printer = papplClientGetPrinter(client);
   if (request == nullptr || printer == nullptr ||
-      papplClientGetOperation(client) != IPP_OP_SET_PRINTER_ATTRIBUTES || t_pending.pClient == client)
+      papplClientGetOperation(client) != IPP_OP_SET_PRINTER_ATTRIBUTES ||
+      t_pending.pClient == client)
     return;
   t_pending = {};
   t_pending.pClient = client;

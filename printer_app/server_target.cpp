@@ -7,8 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -18,8 +18,8 @@
 
 namespace {
 
-using ConnectFunction = http_t* (*)(const char*, int, http_addrlist_t*, int, http_encryption_t,
-                                    int, int, int*);
+using ConnectFunction = http_t* (*)(const char*, int, http_addrlist_t*, int, http_encryption_t, int,
+                                    int, int*);
 using CloseFunction = void (*)(http_t*);
 
 // Options of papplMainloop that take the next argument as their value.
@@ -79,9 +79,10 @@ bool SocketAnswers(const std::string& strPath) {
 bool Answers(const ServerTarget& target) {
   if (target.nPort == 0) return SocketAnswers(target.strHost);
   if (OriginalConnect() == nullptr) return false;
-  http_t* http = OriginalConnect()(target.strHost.c_str(), target.nPort, nullptr, AF_UNSPEC,
-                                   target.bTls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED,
-                                   1, kCheckMillis, nullptr);
+  http_t* http =
+      OriginalConnect()(target.strHost.c_str(), target.nPort, nullptr, AF_UNSPEC,
+                        target.bTls ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                        kCheckMillis, nullptr);
   if (http == nullptr) return false;
   httpClose(http);
   return true;

@@ -155,8 +155,8 @@ bool ListenAndClaimSocket(pappl_system_t* system, const ServerOptions& settings,
   }
   const int nPort = bPrivate ? (settings.nPort != 0 ? settings.nPort : kDefaultServerPort)
                              : papplSystemGetHostPort(system);
-  const std::string strSocket = settings.strLocalSocket.empty() ? LocalSocketPath(getuid(), nPort)
-                                                                 : settings.strLocalSocket;
+  const std::string strSocket =
+      settings.strLocalSocket.empty() ? LocalSocketPath(getuid(), nPort) : settings.strLocalSocket;
   if (ClaimLocalSocket(strSocket, &strWhy) != SocketClaim::kFree) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strWhy.c_str());
     return false;
@@ -239,7 +239,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     return nullptr;
   }
 
-  if (!ListenAndClaimSocket(system, settings, cupsGetOption("private-server", num_options, options) != nullptr)) {
+  if (!ListenAndClaimSocket(system, settings,
+                            cupsGetOption("private-server", num_options, options) != nullptr)) {
     papplSystemDelete(system);
     return nullptr;
   }

@@ -116,12 +116,13 @@ TEST(ServerOptions, ReadsTheProgramsAndPapplsOptions) {
     EXPECT_FALSE(ParseServerOptions({{pszUnknown, "1"}}, &other, &strError));
     EXPECT_EQ(strError, "unknown server option \"" + std::string(pszUnknown) + "\"");
   }
-  for (const auto& bad : std::vector<std::pair<std::string, std::string>>{{"server-port", "65536"},
-                                                                          {"server-port", "8x"},
-                                                                          {"server-port", ""},
-                                                                          {"log-level", "loud"},
-                                                                          {"state-file", ""},
-                                                                          {"local-socket", "x.sock"}}) {
+  for (const auto& bad :
+       std::vector<std::pair<std::string, std::string>>{{"server-port", "65536"},
+                                                        {"server-port", "8x"},
+                                                        {"server-port", ""},
+                                                        {"log-level", "loud"},
+                                                        {"state-file", ""},
+                                                        {"local-socket", "x.sock"}}) {
     ServerOptions other;
     EXPECT_FALSE(ParseServerOptions({bad}, &other, &strError)) << bad.first << "=" << bad.second;
   }

@@ -118,8 +118,9 @@ int AppServer::WaitForExit(int nSeconds) {
 std::string AppServer::SocketPath() const {
   if (m_strSocketDir.empty()) return m_dir.File("vxprinter.sock");
   const std::string strPort = std::to_string(m_nPort);
-  return m_strSocketDir + (getuid() == 0 ? "/vxprinter-" + strPort
-                                         : "/vxprinter" + std::to_string(getuid()) + "-" + strPort) +
+  return m_strSocketDir +
+         (getuid() == 0 ? "/vxprinter-" + strPort
+                        : "/vxprinter" + std::to_string(getuid()) + "-" + strPort) +
          ".sock";
 }
 

@@ -30,11 +30,16 @@ RunResult Vxprinter(const TempDir& dir, const std::vector<std::string>& args) {
 // "vxprinter server" with its files in dir and the options; the run.
 RunResult RunServer(const TempDir& dir, int nPort, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"server",
-                                   "-o", "server-port=" + std::to_string(nPort),
-                                   "-o", "listen-hostname=127.0.0.1",
-                                   "-o", "spool-directory=" + dir.File("spool"),
-                                   "-o", "state-file=" + dir.File("state"),
-                                   "-o", "log-file=" + dir.File("log")};
+                                   "-o",
+                                   "server-port=" + std::to_string(nPort),
+                                   "-o",
+                                   "listen-hostname=127.0.0.1",
+                                   "-o",
+                                   "spool-directory=" + dir.File("spool"),
+                                   "-o",
+                                   "state-file=" + dir.File("state"),
+                                   "-o",
+                                   "log-file=" + dir.File("log")};
   for (const std::string& strOption : extra) args.insert(args.end(), {"-o", strOption});
   return Vxprinter(dir, args);
 }
@@ -82,16 +87,15 @@ TEST(CommandLine, EachServerKeepsItsOwnSocket) {
     EXPECT_EQ(printers.sOut, c.pszListed) << c.strTarget;
   }
   // A printer URI names the printer as "-d" would.
-  const RunResult options =
-      Vxprinter(shared, {"status", "-u", strSecondUri + "/ipp/print/two"});
+  const RunResult options = Vxprinter(shared, {"status", "-u", strSecondUri + "/ipp/print/two"});
   EXPECT_EQ(options.Status(), 0) << options.sErr;
 
   TempDir third;
-  const RunResult taken = RunServer(third, pwgtest::FreeLoopbackPort(),
-                                    {"local-socket=" + first.SocketPath()});
+  const RunResult taken =
+      RunServer(third, pwgtest::FreeLoopbackPort(), {"local-socket=" + first.SocketPath()});
   EXPECT_NE(taken.Status(), 0);
-  EXPECT_TRUE(Holds(taken.sErr, "another server is running on the local socket " +
-                                    first.SocketPath()))
+  EXPECT_TRUE(
+      Holds(taken.sErr, "another server is running on the local socket " + first.SocketPath()))
       << taken.sErr;
   const RunResult still = Vxprinter(shared, {"printers", "-u", first.SocketPath()});
   EXPECT_EQ(still.sOut, "one\n") << still.sErr;
@@ -196,8 +200,10 @@ TEST(CommandLine, ServersThatCannotRunSayWhy) {
     std::vector<std::string> extra;
     std::string strMessage;
   } cases[] = {
-      {nPort, {}, "cannot listen on port " + std::to_string(nPort) + ": 127.0.0.1:" +
-                      std::to_string(nPort) + ": Address already in use"},
+      {nPort,
+       {},
+       "cannot listen on port " + std::to_string(nPort) + ": 127.0.0.1:" + std::to_string(nPort) +
+           ": Address already in use"},
       {pwgtest::FreeLoopbackPort(), {"nonsense=1"}, "unknown server option \"nonsense\""},
   };
   for (const auto& c : cases) {
@@ -206,7 +212,8 @@ TEST(CommandLine, ServersThatCannotRunSayWhy) {
     EXPECT_FALSE(run.bTimedOut);
     EXPECT_EQ(run.Status(), 1) << run.sErr;
     EXPECT_TRUE(Holds(run.sErr, c.strMessage)) << run.sErr;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("vxprinter-" + std::to_string(c.nPort) + ".sock")));
+    EXPECT_FALSE(
+        std::filesystem::exists(dir.File("vxprinter-" + std::to_string(c.nPort) + ".sock")));
   }
 }
 

@@ -60,7 +60,8 @@ TEST(LocalSocket, OnlyAStaleSocketIsTakenOver) {
 }
 
 TEST(LocalSocket, NamedAfterUserAndPort) {
-  EXPECT_EQ(LocalSocketPath(1000, 8631), std::string(papplGetTempDir()) + "/vxprinter1000-8631.sock");
+  EXPECT_EQ(LocalSocketPath(1000, 8631),
+            std::string(papplGetTempDir()) + "/vxprinter1000-8631.sock");
   const char* pszSnap = std::getenv("SNAP_COMMON");
   EXPECT_EQ(LocalSocketPath(0, 9100),
             std::string(pszSnap != nullptr ? pszSnap : "/run") + "/vxprinter-9100.sock");
@@ -71,7 +72,8 @@ TEST(LocalSocket, NamedAfterUserAndPort) {
 TEST(DnssdText, TlsKeyOnlyWithTls) {
   using ToString = char* (*)(AvahiStringList*);
   using Free = void (*)(AvahiStringList*);
-  const auto toString = reinterpret_cast<ToString>(dlsym(RTLD_DEFAULT, "avahi_string_list_to_string"));
+  const auto toString =
+      reinterpret_cast<ToString>(dlsym(RTLD_DEFAULT, "avahi_string_list_to_string"));
   const auto freeList = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "avahi_string_list_free"));
   const auto freeText = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "avahi_free"));
   ASSERT_NE(toString, nullptr) << "libavahi-common is not loaded";
@@ -80,7 +82,8 @@ TEST(DnssdText, TlsKeyOnlyWithTls) {
     AvahiStringList* list = avahi_string_list_add_printf(nullptr, "rp=%s", "ipp/print/office");
     list = avahi_string_list_add_printf(list, "TLS=1.2");
     char* pszText = toString(list);
-    EXPECT_STREQ(pszText, bTlsOff ? "\"rp=ipp/print/office\"" : "\"rp=ipp/print/office\" \"TLS=1.2\"");
+    EXPECT_STREQ(pszText,
+                 bTlsOff ? "\"rp=ipp/print/office\"" : "\"rp=ipp/print/office\" \"TLS=1.2\"");
     freeText(pszText);
     freeList(list);
   }
@@ -96,14 +99,15 @@ TEST(TestPage, GhostscriptReadsIt) {
                                        "2026-01-02 03:04:05 UTC");
   pwgtest::RunRequest run;
   run.sExecPath = GHOSTSCRIPT_PATH;
-  run.vArgs = {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
-               "-sOutputFile=-", strPdf};
+  run.vArgs = {
+      "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=-", strPdf};
   run.nTimeoutMs = 60000;
   const pwgtest::RunResult result = pwgtest::RunProgram(run);
   EXPECT_EQ(result.Status(), 0) << result.sErr;
   EXPECT_EQ(result.sErr, "");
-  for (const char* pszText : {"vxprinter test page", "Printer: office (2nd)", "Model: Kelvane VX100",
-                              "Device: file:///srv?", "Printed: 2026-01-02 03:04:05 UTC"}) {
+  for (const char* pszText :
+       {"vxprinter test page", "Printer: office (2nd)", "Model: Kelvane VX100",
+        "Device: file:///srv?", "Printed: 2026-01-02 03:04:05 UTC"}) {
     EXPECT_NE(result.sOut.find(pszText), std::string::npos) << pszText << "\n" << result.sOut;
   }
 }
