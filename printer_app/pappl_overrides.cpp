@@ -40,6 +40,8 @@
 
 #include "access_gate.h"
 #include "media_offer.h"
+#include "pappl_workarounds.h"
+#include "printer_settings.h"
 #include "response_amendment.h"
 
 extern "C" {
@@ -88,7 +90,9 @@ bool SendRefusal(pappl_client_t* client, http_status_t refusal, const char* pszT
 extern "C" http_status_t _papplClientIsAuthorizedForGroup(pappl_client_t* client, bool, const char*,
                                                           gid_t) {
   if (client == nullptr) return HTTP_STATUS_BAD_REQUEST;
-  return AuthorizeClient(client);
+  const http_status_t status = AuthorizeClient(client);
+  if (status == HTTP_STATUS_CONTINUE) TakeOverPrinterSettings(client);
+  return status;
 }
 
 bool papplClientIsValidForm(pappl_client_t* client, int num_form, cups_option_t* form) {
@@ -100,6 +104,8 @@ bool papplClientIsValidForm(pappl_client_t* client, int num_form, cups_option_t*
 bool papplClientRespond(pappl_client_t* client, http_status_t code, const char* content_coding,
                         const char* type, time_t last_modified, size_t length) {
   if (client == nullptr || OriginalRespond() == nullptr) return false;
+  const bool bIpp = type != nullptr && std::strcmp(type, "application/ipp") == 0;
+  if (code == HTTP_STATUS_OK && bIpp) MendIppResponse(client);
   http_status_t refusal = HTTP_STATUS_FORBIDDEN;
   switch (ReviewResponse(client, code, type, &refusal)) {
     case ResponseReview::kSkip:
@@ -111,7 +117,7 @@ bool papplClientRespond(pappl_client_t* client, http_status_t code, const char* 
   }
   // The review may have taken attributes out of the IPP response, whose
   // length PAPPL gave, and the amendments put some in.
-  if (code == HTTP_STATUS_OK && type != nullptr && std::strcmp(type, "application/ipp") == 0) {
+  if (code == HTTP_STATUS_OK && bIpp) {
     ReviewMediaAttributes(client);
     AmendResponse(client);
     length = ippLength(papplClientGetResponse(client));

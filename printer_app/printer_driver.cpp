@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app_context.h"
+#include "device_status.h"
 #include "identify_display.h"
 #include "printer_web_pages.h"
 #include "raster_driver.h"
@@ -183,6 +184,7 @@ bool FillDriverData(pappl_system_t* system, const char* driver_name, const char*
   SetMargins(offer, &d);
   SetMedia(offer, &d);
   SetSourcesAndTypes(offer, &d);
+  SetDeviceStatusCallback(&d);
   *driver_attrs = ExtraAttributes();
   return true;
 }

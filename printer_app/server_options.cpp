@@ -11,6 +11,9 @@ constexpr int kPortMax = 65535;
 constexpr int kDeviceTimeoutMax = 86400;
 constexpr std::string_view kLogLevels[] = {"fatal", "error", "warn", "info", "debug"};
 
+// What PAPPL adds itself when it starts a server for a client.
+constexpr char kPrivateServer[] = "private-server";
+
 // Options of papplMainloop that take the next argument as their value.
 constexpr std::string_view kOptionsWithValue = "dhjmnotuv";
 
@@ -59,6 +62,11 @@ bool ParseLimits(const std::string& strName, const std::string& strValue, Server
     pOptions->nImageSizeLimit = nValue;
   }
   return true;
+}
+
+bool IsLimitOption(const std::string& strName) {
+  return strName == kCpuTimeOption.svName || strName == kMemoryOption.svName ||
+         strName == kImageSizeOption.svName;
 }
 
 bool ParsePort(const std::string& strValue, int* pnPort) {
@@ -127,8 +135,13 @@ bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& 
       pstrText = &pOptions->strAdminGroup;
     } else if (strName == "file-device-directory") {
       pstrText = &pOptions->strFileDeviceDirectory;
-    } else {
+    } else if (strName == "local-socket") {
+      pstrText = &pOptions->strLocalSocket;
+    } else if (IsLimitOption(strName) || strName == kPrivateServer) {
       continue;
+    } else {
+      *pstrError = "unknown server option \"" + strName + "\"";
+      return false;
     }
     if (strValue.empty()) {
       *pstrError = "empty value for " + strName;
@@ -138,6 +151,10 @@ bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& 
   }
   if (!pOptions->strFileDeviceDirectory.empty() && pOptions->strFileDeviceDirectory[0] != '/') {
     *pstrError = "file-device-directory must be an absolute path";
+    return false;
+  }
+  if (!pOptions->strLocalSocket.empty() && pOptions->strLocalSocket[0] != '/') {
+    *pstrError = "local-socket must be an absolute path";
     return false;
   }
   if (!pOptions->strModelDirectory.empty() && pOptions->strModelDirectory.back() != '/') {

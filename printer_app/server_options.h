@@ -10,7 +10,8 @@
 struct ServerOptions {
   std::string strModelDirectory;  // "model-directory": holds "<model>/inf/", ends in '/'
   std::string strStateFile;       // "state-file": printers and defaults ("" = PAPPL's place)
-  int nPort = 0;                  // "server-port" (0 = PAPPL picks one)
+  int nPort = 0;                  // "server-port" (0 = PAPPL picks one; main sets
+                                  // kDefaultServerPort before the options are read)
   std::string strListenHostname;  // "listen-hostname" ("localhost" unless given)
   std::string strSpoolDirectory;  // "spool-directory" ("" = PAPPL's place)
   std::string strLogFile;         // "log-file" ("" = PAPPL's default, "-" = standard error)
@@ -19,6 +20,8 @@ struct ServerOptions {
   std::string strAdminGroup;      // "admin-group" ("" = lpadmin)
   std::string strFileDeviceDirectory;  // "file-device-directory": where file: devices
                                        // may write ("" = file: devices refused)
+  std::string strLocalSocket;          // "local-socket": the server's local socket
+                                       // ("" = named after the port, see local_socket.h)
   int nDeviceTimeout = 300;            // "device-timeout": seconds a printer may take
                                        // no data before its job fails
   // What rendering one document may cost: each renderer (ghostscript, the
@@ -30,10 +33,12 @@ struct ServerOptions {
 };
 
 // Reads the options (name, value pairs as the command line gave them) over
-// the defaults given in *pOptions; unknown names are left to PAPPL. False
-// with a message in *pstrError for a bad port, log level, limit, device
-// timeout (1 to 86400 seconds), empty path or a file-device-directory that
-// is not absolute.
+// the defaults given in *pOptions. False with a message in *pstrError for
+// an unknown option (named), a bad port, log level, limit, device timeout
+// (1 to 86400 seconds), empty path, or a file-device-directory or
+// local-socket that is not absolute. The options of the command line's
+// other switches reach the server as options too ("-d" as printer-name):
+// they are unknown options of the server.
 bool ParseServerOptions(const std::vector<std::pair<std::string, std::string>>& given,
                         ServerOptions* pOptions, std::string* pstrError);
 

@@ -23,8 +23,10 @@
 #include "job_id_mark.h"
 #include "job_log.h"
 #include "job_order.h"
+#include "local_socket.h"
 #include "log_detail.h"
 #include "pappl_overrides.h"
+#include "pappl_workarounds.h"
 #include "printer_driver.h"
 #include "state_file.h"
 #include "submit_command.h"
@@ -72,6 +74,7 @@ void CreatePrinter(pappl_printer_t* printer, void* data) {
   SetUpNewPrinter(printer, data);
   const AppContext* pContext = static_cast<const AppContext*>(data);
   if (pContext->pJobIds != nullptr) ApplyJobIdMark(printer, *pContext->pJobIds);
+  AdvertiseNewPrinter(printer);
 }
 
 // A PDF, JPEG or PNG document (its turn is the job order's: job_order.h).
@@ -130,6 +133,37 @@ bool StartServerParts(pappl_system_t* system, AppContext* pContext) {
   return true;
 }
 
+// Listens on the server's port (unless it is a private server, which has
+// only its local socket) and claims its local socket, which PAPPL's main
+// loop listens on next. False after a message on standard error.
+bool ListenAndClaimSocket(pappl_system_t* system, const ServerOptions& settings, bool bPrivate) {
+  const char* pszHost = settings.strListenHostname.c_str();
+  std::string strWhy;
+  if (!bPrivate && settings.nPort != 0 && !PortIsFree(pszHost, settings.nPort, &strWhy)) {
+    std::fprintf(stderr, "%s: cannot listen on port %d: %s\n", kProgramName, settings.nPort,
+                 strWhy.c_str());
+    return false;
+  }
+  if (!bPrivate && !papplSystemAddListeners(system, pszHost)) {
+    std::fprintf(stderr, "%s: cannot listen on %s\n", kProgramName, pszHost);
+    return false;
+  }
+  const int nPort = bPrivate ? (settings.nPort != 0 ? settings.nPort : kDefaultServerPort)
+                             : papplSystemGetHostPort(system);
+  const std::string strSocket =
+      settings.strLocalSocket.empty() ? LocalSocketPath(getuid(), nPort) : settings.strLocalSocket;
+  if (ClaimLocalSocket(strSocket, &strWhy) != SocketClaim::kFree) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, strWhy.c_str());
+    return false;
+  }
+  UseLocalSocket(strSocket);
+  if (!bPrivate) {
+    papplLog(system, PAPPL_LOGLEVEL_INFO, "Listening on %s port %d and the local socket %s",
+             pszHost, nPort, strSocket.c_str());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsLoopbackName(const char* pszName) {
@@ -143,7 +177,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   ServerOptions& settings = pContext->options;
   std::string strError;
   if (!PapplOverridesActive(&strError) || !JobOrderActive(&strError) ||
-      !SubmitCommandActive(&strError) ||
+      !SubmitCommandActive(&strError) || !WorkaroundsActive(&strError) ||
+      !LocalSocketActive(&strError) ||
       !ParseServerOptions(OptionPairs(num_options, options), &settings, &strError)) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, strError.c_str());
     return nullptr;
@@ -166,6 +201,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
   // URIs it reports match its uri-security-supported.
   pappl_soptions_t soptions = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE;
   if (IsLoopbackName(settings.strListenHostname.c_str())) soptions |= PAPPL_SOPTIONS_NO_TLS;
+  ConfigureWorkarounds((soptions & PAPPL_SOPTIONS_NO_TLS) != 0);
   // PAPPL registers its own image filters while it creates the system.
   ReplaceImageFilters(PrintDocumentInTurn, pContext);
   pappl_system_t* system = papplSystemCreate(
@@ -175,6 +211,9 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
       PapplLogLevel(settings.strLogLevel),
       settings.strAuthService.empty() ? nullptr : settings.strAuthService.c_str(), false);
   if (system == nullptr) return nullptr;
+  // A server only this host reaches is "localhost" in what PAPPL reports
+  // and logs from now on, not the host's network name.
+  if (soptions & PAPPL_SOPTIONS_NO_TLS) papplSystemSetHostName(system, "localhost");
   // Documents are checked and images rendered under limits, or nothing runs.
   if (!ImageFiltersReplaced() || !DocumentCheckIsActive()) {
     papplSystemDelete(system);
@@ -199,10 +238,8 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* data
     return nullptr;
   }
 
-  if (!cupsGetOption("private-server", num_options, options) &&
-      !papplSystemAddListeners(system, settings.strListenHostname.c_str())) {
-    std::fprintf(stderr, "%s: cannot listen on %s\n", kProgramName,
-                 settings.strListenHostname.c_str());
+  if (!ListenAndClaimSocket(system, settings,
+                            cupsGetOption("private-server", num_options, options) != nullptr)) {
     papplSystemDelete(system);
     return nullptr;
   }

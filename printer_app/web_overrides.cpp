@@ -3,34 +3,21 @@
 
 #include <dlfcn.h>
 #include <pappl/pappl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-using ListFunction = bool (*)(pappl_devtype_t, pappl_device_cb_t, void*, pappl_deverror_cb_t,
-                              void*);
 using PrinterGeoFunction = void (*)(pappl_printer_t*, const char*);
 using SystemGeoFunction = void (*)(pappl_system_t*, const char*);
 
-constexpr char kListName[] = "papplDeviceList";
 constexpr char kPrinterGeoName[] = "papplPrinterSetGeoLocation";
 constexpr char kSystemGeoName[] = "papplSystemSetGeoLocation";
-constexpr char kDefaultAvahiSocket[] = "/run/avahi-daemon/socket";
 
 template <typename Function>
 Function Original(const char* pszName) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, pszName));
-}
-
-ListFunction PapplList() {
-  static const ListFunction original = Original<ListFunction>(kListName);
-  return original;
 }
 
 PrinterGeoFunction PapplPrinterGeo() {
@@ -45,35 +32,12 @@ SystemGeoFunction PapplSystemGeo() {
 
 }  // namespace
 
-bool AvahiDaemonAnswers() {
-  const char* pszPath = std::getenv("AVAHI_SOCKET");
-  if (pszPath == nullptr || *pszPath == '\0') pszPath = kDefaultAvahiSocket;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (std::strlen(pszPath) >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, pszPath, std::strlen(pszPath) + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool bAnswers = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return bAnswers;
-}
-
 bool IsUnknownGeoLocation(const char* pszValue) {
   double dLatitude = 1.0;
   double dLongitude = 1.0;
   return pszValue != nullptr &&
          std::sscanf(pszValue, "geo:%lf,%lf", &dLatitude, &dLongitude) == 2 && dLatitude == 0.0 &&
          dLongitude == 0.0;
-}
-
-bool papplDeviceList(pappl_devtype_t types, pappl_device_cb_t cb, void* data,
-                     pappl_deverror_cb_t err_cb, void* err_data) {
-  const ListFunction original = PapplList();
-  if (original == nullptr) return false;
-  if ((types & PAPPL_DEVTYPE_DNS_SD) != 0 && !AvahiDaemonAnswers())
-    types = static_cast<pappl_devtype_t>(types & ~PAPPL_DEVTYPE_DNS_SD);
-  return original(types, cb, data, err_cb, err_data);
 }
 
 void papplPrinterSetGeoLocation(pappl_printer_t* printer, const char* value) {

@@ -1,15 +1,10 @@
 // vxprinter's replacements of PAPPL functions that its web pages misuse
-// (web_overrides.cpp), in force for the whole process like those of
+// (web_overrides.cpp; papplDeviceList, which the Add Printer page also
+// reaches, is pappl_workarounds.cpp's), in force for the whole process like those of
 // pappl_overrides.cpp: the program exports functions of the same names,
 // which libpappl.so.1 calls through its procedure linkage table, and they
 // reach PAPPL's own through dlsym(RTLD_NEXT).
 //
-//  - papplDeviceList: PAPPL 1.3.1 built with Avahi browses DNS-SD printers
-//    with a client it could not create when no Avahi daemon runs, and
-//    avahi_service_browser_new's assertion aborts the whole server. Its Add
-//    Printer page lists every kind of device, so opening that page ended
-//    the server on a machine without avahi-daemon. The replacement leaves
-//    DNS-SD printers out while the daemon's socket does not answer.
 //  - papplPrinterSetGeoLocation, papplSystemSetGeoLocation: PAPPL's
 //    configuration pages show an unknown geo-location as latitude 0 and
 //    longitude 0 and save what they show, so saving the page unchanged
@@ -23,10 +18,6 @@
 // (exported by the program, see vxprinter_export_overrides) and PAPPL's are
 // there behind them; else false with the reason in *pstrWhy.
 bool WebOverridesActive(std::string* pstrWhy);
-
-// True when an Avahi daemon answers on its socket (AVAHI_SOCKET, else
-// /run/avahi-daemon/socket).
-bool AvahiDaemonAnswers();
 
 // True when pszValue is "geo:0,0" (any spelling of zero, with or without
 // an altitude or uncertainty), the location PAPPL's pages send for none.

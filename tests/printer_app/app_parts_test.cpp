@@ -98,7 +98,8 @@ TEST(ServerOptions, ReadsTheProgramsAndPapplsOptions) {
                                   {"server-port", "8631"},
                                   {"log-level", "debug"},
                                   {"auth-service", "login"},
-                                  {"something-else", "x"}},
+                                  {"local-socket", "/run/x.sock"},
+                                  {"private-server", "true"}},
                                  &options, &strError))
       << strError;
   EXPECT_EQ(options.strModelDirectory, "/m/");
@@ -107,11 +108,21 @@ TEST(ServerOptions, ReadsTheProgramsAndPapplsOptions) {
   EXPECT_EQ(options.strLogLevel, "debug");
   EXPECT_EQ(options.strAuthService, "login");
   EXPECT_EQ(options.strListenHostname, "localhost");
-  for (const auto& bad : std::vector<std::pair<std::string, std::string>>{{"server-port", "65536"},
-                                                                          {"server-port", "8x"},
-                                                                          {"server-port", ""},
-                                                                          {"log-level", "loud"},
-                                                                          {"state-file", ""}}) {
+  EXPECT_EQ(options.strLocalSocket, "/run/x.sock");
+  // An option the server does not know, or another switch's option, is an
+  // error that names it.
+  for (const char* pszUnknown : {"nonsense", "printer-name", "smi55357-device-uri"}) {
+    ServerOptions other;
+    EXPECT_FALSE(ParseServerOptions({{pszUnknown, "1"}}, &other, &strError));
+    EXPECT_EQ(strError, "unknown server option \"" + std::string(pszUnknown) + "\"");
+  }
+  for (const auto& bad :
+       std::vector<std::pair<std::string, std::string>>{{"server-port", "65536"},
+                                                        {"server-port", "8x"},
+                                                        {"server-port", ""},
+                                                        {"log-level", "loud"},
+                                                        {"state-file", ""},
+                                                        {"local-socket", "x.sock"}}) {
     ServerOptions other;
     EXPECT_FALSE(ParseServerOptions({bad}, &other, &strError)) << bad.first << "=" << bad.second;
   }

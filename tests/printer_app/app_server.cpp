@@ -59,6 +59,10 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
                                    "-o",        "state-file=" + m_dir.File("state"),
                                    "-o",        "log-file=" + m_dir.File("log"),
                                    "-o",        "log-level=info"};
+  if (m_strSocketDir.empty()) {
+    argv.push_back("-o");
+    argv.push_back("local-socket=" + SocketPath());
+  }
   if (m_bFileDevices) {
     argv.push_back("-o");
     argv.push_back("file-device-directory=" + m_dir.Path().string());
@@ -67,11 +71,13 @@ bool AppServer::Start(std::string* pstrWhy, const std::vector<std::string>& extr
     argv.push_back("-o");
     argv.push_back(strOption);
   }
-  // SNAP_COMMON puts a root server's local socket into the scratch
-  // directory (else it would be /run/vxprinter.sock).
+  // The local socket is the scratch directory's; SNAP_COMMON and TMPDIR
+  // would put it there too (else it would be in /run for root).
+  const std::string strSocketDir = m_strSocketDir.empty() ? m_dir.Path().string() : m_strSocketDir;
   const std::vector<std::string> env = WithVariables(
       BuildEnvironment({"TMPDIR", "LSAN_OPTIONS", "UBSAN_OPTIONS", "SNAP_COMMON"},
-                       {"TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string(),
+                       {"TMPDIR=" + (m_strSocketDir.empty() ? m_dir.File("tmp") : m_strSocketDir),
+                        "SNAP_COMMON=" + strSocketDir,
                         "UBSAN_OPTIONS=print_stacktrace=1",
                         "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}),
       m_extraEnvironment);
@@ -108,6 +114,15 @@ void AppServer::Stop(bool bKill) {
 int AppServer::WaitForExit(int nSeconds) {
   int nStatus = -1;
   return m_server.WaitFor(nSeconds * 1000, &nStatus) ? nStatus : -1;
+}
+
+std::string AppServer::SocketPath() const {
+  if (m_strSocketDir.empty()) return m_dir.File("vxprinter.sock");
+  const std::string strPort = std::to_string(m_nPort);
+  return m_strSocketDir +
+         (getuid() == 0 ? "/vxprinter-" + strPort
+                        : "/vxprinter" + std::to_string(getuid()) + "-" + strPort) +
+         ".sock";
 }
 
 http_t* AppServer::Connect() const {
@@ -151,7 +166,7 @@ RunResult AppServer::Command(const std::string& strSubcommand,
 }
 
 RunResult AppServer::Submit(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"vxprinter", "submit"});
+  args.insert(args.begin(), {"vxprinter", "submit", "-u", SocketPath()});
   return RunProgram(VXPRINTER_PATH, args,
                     {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
                      "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});

@@ -28,6 +28,10 @@ class AppServer {
   // Restart), and the scratch directory as its file device directory.
   // extra: further "-o" options. False with the reason in *pstrWhy.
   bool Start(std::string* pstrWhy, const std::vector<std::string>& extra = {});
+  // Makes the next Start name no local socket: the server then names it
+  // after its port, in strDir (given as SNAP_COMMON and TMPDIR), which
+  // other servers may share.
+  void ShareSocketDirectory(const std::string& strDir) { m_strSocketDir = strDir; }
   // Whether the next Start names a file device directory (it does unless
   // told otherwise).
   void AllowFileDevices(bool bAllow) { m_bFileDevices = bAllow; }
@@ -48,7 +52,7 @@ class AppServer {
   // through its IPP system URI.
   RunResult Command(const std::string& strSubcommand, std::vector<std::string> args) const;
   // Runs "vxprinter submit" with the arguments ("-d", printer, file...)
-  // through this server's local socket, as a user of this host does.
+  // through this server's local socket ("-u"), as a user of this host does.
   RunResult Submit(std::vector<std::string> args) const;
   // Adds a printer of the driver with the device URI; false with a trace.
   ::testing::AssertionResult AddPrinter(const std::string& strName, const std::string& strDriver,
@@ -81,7 +85,7 @@ class AppServer {
   std::string PrinterUri(const std::string& strPrinter) const;
   // The server's local socket (in the scratch directory, which every user
   // may enter).
-  std::string SocketPath() const { return m_dir.File("vxprinter.sock"); }
+  std::string SocketPath() const;
   int Port() const { return m_nPort; }
   const TempDir& Dir() const { return m_dir; }
   std::string Log() const { return ReadFile(m_dir.File("log")); }
@@ -98,6 +102,7 @@ class AppServer {
   int m_nPort = 0;
   bool m_bFileDevices = true;
   std::vector<std::string> m_extraEnvironment;
+  std::string m_strSocketDir;  // "" = the local socket is named in the scratch directory
   ChildProcess m_server;
 };
 
