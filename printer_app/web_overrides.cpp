@@ -64,7 +64,6 @@ bool WebOverridesActive(std::string* pstrWhy) {
     void* pOurs;
     void* pPappl;
   } replacements[] = {
-      {kListName, reinterpret_cast<void*>(&papplDeviceList), reinterpret_cast<void*>(PapplList())},
       {kPrinterGeoName, reinterpret_cast<void*>(&papplPrinterSetGeoLocation),
        reinterpret_cast<void*>(PapplPrinterGeo())},
       {kSystemGeoName, reinterpret_cast<void*>(&papplSystemSetGeoLocation),
