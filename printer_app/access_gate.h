@@ -10,13 +10,10 @@
 
 #include <string>
 
-class JobQueue;
-
 struct AccessSettings {
   std::string strAdminGroup;      // "admin-group" ("" = lpadmin)
   std::string strAuthService;     // PAM service for other hosts' logins ("" = none)
   std::string strListenHostname;  // a name the Host header may give
-  JobQueue* pQueue = nullptr;     // admits raster streams; may be nullptr
 };
 
 // Takes the settings; call once, before the server takes requests.
@@ -30,8 +27,9 @@ constexpr http_status_t kAnsweredHere = HTTP_STATUS_NONE;
 // Decides on the client's current request before PAPPL acts on it. An IPP
 // request first loses its secrets and the job attributes only the server
 // sets, and the requester's name becomes the client's user name (PAPPL's
-// job owner) and, but for Get-Jobs, its requesting-user-name; an allowed
-// raster stream is admitted by the job queue. A web page or form (no IPP
+// job owner) and, but for Get-Jobs, its requesting-user-name; a raster
+// stream sent to a busy printer is answered server-error-busy (job_order.h).
+// A web page or form (no IPP
 // request) needs an administrator. HTTP_STATUS_CONTINUE to go on,
 // kAnsweredHere, or the status that refuses the request.
 http_status_t AuthorizeClient(pappl_client_t* client);
