@@ -141,7 +141,7 @@ std::string UnverifiedName(pappl_client_t* client, const sockaddr_storage& peer)
   const char* pszClaimed =
       ippGetString(ippFindAttribute(request, "requesting-user-name", IPP_TAG_NAME), 0, nullptr);
   std::string strName = pszClaimed != nullptr && *pszClaimed != '\0' ? pszClaimed : kNoClaim;
-  const std::string strSuffix = "@" + AddressText(peer);
+  const std::string strSuffix = std::string("@").append(AddressText(peer));
   if (strName.size() <= strSuffix.size() ||
       strName.compare(strName.size() - strSuffix.size(), strSuffix.size(), strSuffix) != 0) {
     strName += strSuffix;

@@ -62,14 +62,15 @@ std::string AddressText(const addrinfo& info) {
   char acPort[NI_MAXSERV] = "";
   getnameinfo(info.ai_addr, info.ai_addrlen, acHost, sizeof acHost, acPort, sizeof acPort,
               NI_NUMERICHOST | NI_NUMERICSERV);
-  return info.ai_family == AF_INET6 ? "[" + std::string(acHost) + "]:" + acPort
-                                    : std::string(acHost) + ":" + acPort;
+  std::string strText = info.ai_family == AF_INET6 ? std::string("[").append(acHost).append("]")
+                                                   : std::string(acHost);
+  return strText.append(":").append(acPort);
 }
 
 }  // namespace
 
 std::string LocalSocketPath(uid_t uid, int nPort) {
-  const std::string strSuffix = "-" + std::to_string(nPort) + ".sock";
+  const std::string strSuffix = std::string("-").append(std::to_string(nPort)).append(".sock");
   if (uid != 0)
     return std::string(papplGetTempDir()) + "/" + kProgramName + std::to_string(uid) + strSuffix;
   const char* pszSnapCommon = std::getenv("SNAP_COMMON");

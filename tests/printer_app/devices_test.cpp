@@ -86,7 +86,7 @@ TEST_F(DevicesTest, FileUrisRefusedAtCreation) {
   };
   int nPrinter = 0;
   for (const auto& c : cases) {
-    const std::string strName = "p" + std::to_string(++nPrinter);
+    const std::string strName = std::string("p").append(std::to_string(++nPrinter));
     RunResult add = m_server.Command("add", {"-d", strName, "-m", "vx100", "-v", c.strUri});
     EXPECT_EQ(add.Status() == 0, c.bAccepted) << c.strUri << ": " << add.sErr;
   }

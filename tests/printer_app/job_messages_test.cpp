@@ -99,7 +99,7 @@ class ImpressionsTest : public ::testing::Test {
   void PrintAndCount(const std::string& strModel, const std::string& strFile,
                      const std::string& strFormat, const JobOptions& options, int nState,
                      int* pnImpressions, PrintedJob* pJob) {
-    const std::string strName = "p" + std::to_string(++m_nPrinters);
+    const std::string strName = std::string("p").append(std::to_string(++m_nPrinters));
     const std::string strOut = m_server.Dir().File("out-" + strName);
     mkdir(strOut.c_str(), 0700);
     ASSERT_TRUE(m_server.AddPrinter(strName, strModel, "file://" + strOut + "?ext=prn"));

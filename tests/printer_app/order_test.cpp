@@ -52,7 +52,7 @@ std::string StartsAndEnds(const std::string& strLog) {
   std::string strOrder;
   for (auto it = std::sregex_iterator(strLog.begin(), strLog.end(), kLine);
        it != std::sregex_iterator(); ++it) {
-    strOrder += ((*it)[2] == "Starting print job" ? "S" : "E") + (*it)[1].str() + " ";
+    strOrder.append((*it)[2] == "Starting print job" ? "S" : "E").append((*it)[1].str()).append(" ");
   }
   return strOrder;
 }
@@ -121,7 +121,8 @@ TEST(JobOrder, JobsTakeTurnsWhateverUsersDo) {
   EXPECT_FALSE(HoldsNewJobs(server));
 
   const auto S = [](int nJob) {
-    return "S" + std::to_string(nJob) + " E" + std::to_string(nJob) + " ";
+    const std::string strJob = std::to_string(nJob);
+    return std::string("S").append(strJob).append(" E").append(strJob).append(" ");
   };
   EXPECT_EQ(StartsAndEnds(server.Log()), S(nLong) + S(nHeld) + S(nNext) + S(nStream));
   EXPECT_TRUE(pwgtest::WaitUntil(seconds(10), milliseconds(50), [&] { return port.AllClosed(); }));
