@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "paper_facts.h"
 #include "vxfiletool.h"
 
 namespace {
@@ -58,102 +59,10 @@ constexpr const char* kMediaTypeValues[] = {
 constexpr int16_t kMediaTypeInner[] = {0,  1,  2,  3,  6,  5,  7,  8,  9, 10,
                                        11, 12, 13, 14, 15, 16, 17, 18, 19};
 
-constexpr const char* kPageSizeLabels[] = {
-    "A3",
-    "A3 (Borderless)",
-    "JB4",
-    "Tabloid",
-    "Tabloid (Borderless)",
-    "A4",
-    "A4 (Borderless)",
-    "Letter",
-    "US Letter (Borderless)",
-    "Legal",
-    "Executive",
-    "A5",
-    "A6",
-    "A6 (Borderless)",
-    "ISO B5",
-    "JIS B5",
-    "JIS B6",
-    "4 x 6 in",
-    "4 x 6 (Borderless)",
-    "5 x 8 in",
-    "5 x 8 in (Borderless)",
-    "3.5 x 5 in",
-    "3.5 x 5 in (Borderless)",
-    "5 x 7 in",
-    "5 x 7 in (Borderless)",
-    "Postcard 1",
-    "Postcard 1 (Borderless)",
-    "Postcard 2 (Double)",
-    "DL",
-    "C5",
-    "Com-10",
-    "Monarch",
-    "3 x 5",
-    "Folio",
-    "Hagaki",
-    "Envelope #4",
-    "Envelope MAX",
-    "N4 Envelope",
-    "Y2 Envelope",
-    "270mm Paper",
-    "16K(195x270mm)",
-    "Mexico Legal",
-    "India Legal",
-};
-// Items 25 and 34 share "Postcard"; every lookup by value finds item 25.
-constexpr const char* kPageSizeValues[] = {
-    "A3",
-    "VxA3_B_B",
-    "B4_S",
-    "Tabloid_S",
-    "VxLedger_B_B",
-    "A4",
-    "VxA4_B",
-    "Letter",
-    "VxLetter_B",
-    "Legal",
-    "Executive",
-    "A5",
-    "A6",
-    "VxA6_B",
-    "ISOB5",
-    "JISB5",
-    "JISB6",
-    "VxPostC4x6_S",
-    "VxPostC4x6_B",
-    "VxIndexC5x8_S",
-    "VxIndexC5x8_B",
-    "VxPhotoL_S",
-    "VxPhotoL_B",
-    "VxPhoto2L_S",
-    "VxPhoto2L_B",
-    "Postcard",
-    "VxHagaki_B",
-    "DoublePostcardRotated",
-    "EnvDL",
-    "EnvC5",
-    "Env10",
-    "EnvMonarch",
-    "Vx3x5",
-    "FanFoldGermanLegal",
-    "Postcard",
-    "EnvYou4",
-    "EnvChou3",
-    "EnvChou4",
-    "EnvYou2",
-    "210x270mm",
-    "195x270mm",
-    "MexicanLegal",
-    "IndianLegal",
-};
-constexpr int16_t kPageSizeInner[] = {
-    8,  8,  12,  3,   3,   9,   9,   1,   1,   5,   7,  11, 70, 70, 13,
-    34, 69, 265, 265, 266, 266, 272, 272, 273, 273, 43, 43, 82, 27, 28,
-    20, 37, 295, 14,  43,  91,  73,  80,  306, 74,  77, 78, 79,
-};
+// PageSize: one column each of the paper facts.
+constexpr auto kPageSizeLabels = PaperFactColumn(&PaperFact::pszLabel);
+constexpr auto kPageSizeValues = PaperFactColumn(&PaperFact::pszItem);
+constexpr auto kPageSizeInner = PaperFactColumn(&PaperFact::nCode);
 
 constexpr const char* kInputSlotLabels[] = {"Auto Select", "Tray 1", "Tray 2",  "Tray 3",
                                             "Tray 4",      "Tray 5", "MP Tray", "Manual"};
@@ -190,21 +99,40 @@ constexpr int16_t kLanguageInner[] = {1, 2, 0};
 
 enum class Enabled { kNone, kAll };
 
+constexpr Param ListParamOf(const char* pszName, const char* pszOption, int16_t nItemCount,
+                           const char* const* ppszLabels, const char* const* ppszValues,
+                           const int16_t* pnInner, int16_t nDefaultItem, Enabled eEnabled) {
+  Param stParam{};
+  stParam.pszName = pszName;
+  stParam.pszOption = pszOption;
+  stParam.nItemCount = nItemCount;
+  stParam.ppszItemLabel = ppszLabels;
+  stParam.ppszItemValue = ppszValues;
+  stParam.pnInnerValue = pnInner;
+  for (int16_t i = 0; i < nItemCount; ++i) stParam.anEnabled[i] = eEnabled == Enabled::kAll ? 1 : 0;
+  stParam.nIndex = nDefaultItem;
+  return stParam;
+}
+
 template <std::size_t N>
 constexpr Param ListParam(const char* pszName, const char* pszOption,
                           const char* const (&apszLabels)[N], const char* const (&apszValues)[N],
                           const int16_t (&anInner)[N], int16_t nDefaultItem, Enabled eEnabled) {
   static_assert(N <= kMaxItems, "a list parameter has at most 50 items");
-  Param stParam{};
-  stParam.pszName = pszName;
-  stParam.pszOption = pszOption;
-  stParam.nItemCount = static_cast<int16_t>(N);
-  stParam.ppszItemLabel = apszLabels;
-  stParam.ppszItemValue = apszValues;
-  stParam.pnInnerValue = anInner;
-  for (std::size_t i = 0; i < N; ++i) stParam.anEnabled[i] = eEnabled == Enabled::kAll ? 1 : 0;
-  stParam.nIndex = nDefaultItem;
-  return stParam;
+  return ListParamOf(pszName, pszOption, static_cast<int16_t>(N), apszLabels, apszValues, anInner,
+                     nDefaultItem, eEnabled);
+}
+
+// A list parameter whose items are columns of a constexpr table.
+template <std::size_t N>
+constexpr Param ListParam(const char* pszName, const char* pszOption,
+                          const std::array<const char*, N>& apszLabels,
+                          const std::array<const char*, N>& apszValues,
+                          const std::array<int16_t, N>& anInner, int16_t nDefaultItem,
+                          Enabled eEnabled) {
+  static_assert(N <= kMaxItems, "a list parameter has at most 50 items");
+  return ListParamOf(pszName, pszOption, static_cast<int16_t>(N), apszLabels.data(),
+                     apszValues.data(), anInner.data(), nDefaultItem, eEnabled);
 }
 
 constexpr Param NumericParam(const char* pszName, const char* pszOption, int16_t nDefaultValue) {
