@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "paper_facts.h"
+
 namespace {
 
 // Media codes for MediaType inner values 1 to 19 (index = value - 1); every
@@ -16,22 +18,6 @@ namespace {
 constexpr uint32_t kMediaCodes[] = {4,  1,   2,   1,   9,   5,   6,   8,   7,  10,
                                     11, 263, 261, 280, 273, 283, 279, 272, 282};
 constexpr uint32_t kDefaultMediaCode = 1;
-
-struct CodeMap {
-  int16_t nPaperSize;
-  uint16_t nCode;
-};
-
-// Paper codes that differ from the PageSize inner value (not borderless).
-constexpr CodeMap kPlainPaperCodes[] = {
-    {13, 34}, {34, 13}, {69, 88}, {74, 270}, {77, 268}, {78, 309}, {79, 310}, {80, 74}, {295, 261},
-};
-
-// Paper codes of borderless papers; any other borderless paper gives 275.
-constexpr CodeMap kBorderlessPaperCodes[] = {
-    {9, 274}, {43, 277}, {70, 276}, {265, 280}, {266, 281}, {272, 278}, {273, 279},
-};
-constexpr uint16_t kOtherBorderlessCode = 275;
 
 // Duplex fields for VXDuplex inner values 0 to 2; any other value is "0000".
 constexpr const char* kDuplexFields[] = {"0000", "0102", "0100"};
@@ -47,18 +33,13 @@ uint32_t CodeByValue(const uint32_t (&anCodes)[N], int16_t nValue, uint32_t nDef
   return (nValue >= 1 && static_cast<size_t>(nValue) <= N) ? anCodes[nValue - 1] : nDefault;
 }
 
+// The paper field: the log code of the paper's facts. A borderless paper
+// without a row of its own logs kOtherBorderlessLogCode, any other code
+// itself, read as 16 bits so that the field keeps its four digits.
 uint16_t PaperCode(int16_t nPaperSize, int16_t nBorderless) {
-  if (nBorderless != 0) {
-    for (const CodeMap& entry : kBorderlessPaperCodes) {
-      if (entry.nPaperSize == nPaperSize) return entry.nCode;
-    }
-    return kOtherBorderlessCode;
-  }
-  for (const CodeMap& entry : kPlainPaperCodes) {
-    if (entry.nPaperSize == nPaperSize) return entry.nCode;
-  }
-  // Read as 16 bits so that the field keeps its four digits for any value.
-  return static_cast<uint16_t>(nPaperSize);
+  const PaperFact* pFact = FindPaperFactByCode(nPaperSize, nBorderless != 0);
+  if (pFact != nullptr) return pFact->nLogCode;
+  return nBorderless != 0 ? kOtherBorderlessLogCode : static_cast<uint16_t>(nPaperSize);
 }
 
 const char* DuplexField(int16_t nDuplex) {

@@ -74,6 +74,6 @@ int ReadPaperInfo(const char* pszPath, PrintSettings* pSettings);
 // 0, 1, 7, 13 or 14.
 int ReadPaperGeometry(const char* pszPath, PrintSettings* pSettings, const RcInfo* pRcInfo);
 
-// Paper code of a page size name from the filter's 44-entry paper table (256
-// when unknown or null); *pnBorderless becomes 1 when the name contains "_B".
+// Paper code of a PageSize value from the paper facts (256 when no row has
+// it, or pszName is null); *pnBorderless becomes 1 for a borderless size, else 0.
 int16_t LookupPaper(const char* pszName, int16_t* pnBorderless);

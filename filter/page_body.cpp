@@ -16,12 +16,11 @@
 #include <new>
 
 #include "line_encoder.h"
+#include "paper_facts.h"
 #include "pjl_framing.h"
 
 namespace {
 
-constexpr int16_t kPaperEnvChou3 = 73;
-constexpr int16_t kPaperEnvChou4 = 80;
 constexpr size_t kRgbBytes = 3;
 // A pending line's repeat byte at which the next identical line closes the
 // group: it becomes 255 (256 lines) and is written at once.
@@ -32,12 +31,11 @@ constexpr unsigned char kLastRepeatBeforeFull = 254;
 constexpr size_t kMinBatchSize = size_t{2} << 20;
 
 // Back sides of long-edge duplex jobs (an even count of headers written, the
-// current page's included) and the two Chou envelopes are printed turned by
-// 180 degrees.
+// current page's included) and the papers whose facts say so (the two Chou
+// envelopes) are printed turned by 180 degrees.
 bool IsReversedPage(const PrintSettings& stSettings, const PageState& stState) {
-  if (stSettings.nPaperSize == kPaperEnvChou3 || stSettings.nPaperSize == kPaperEnvChou4) {
-    return true;
-  }
+  const PaperFact* pFact = FindPaperFactByCode(stSettings.nPaperSize);
+  if (pFact != nullptr && pFact->bTurned) return true;
   return stSettings.nDuplex == kDuplexLongEdge && stState.pPageWork->nPagesWritten % 2 == 0;
 }
 

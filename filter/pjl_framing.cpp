@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "job_setting_log.h"
+#include "paper_facts.h"
 #include "vxfiletool.h"
 
 namespace {
@@ -25,43 +26,18 @@ struct CodeName {
   const char* pszName;
 };
 
-// PJL paper names by the inner value of PageSize; any other code is "LETTER".
-constexpr CodeName kPaperNames[] = {
-    {5, "LEGAL"},
-    {7, "EXECUTIVE"},
-    {9, "A4"},
-    {11, "A5"},
-    {13, "B5"},
-    {14, "FOLIO"},
-    {20, "COM10"},
-    {27, "DL"},
-    {28, "C5"},
-    {34, "JISB5"},
-    {37, "MONARCH"},
-    {43, "POSTCARD"},
-    {69, "JISB6"},
-    {70, "A6"},
-    {73, "JENVCHOU3"},
-    {74, "A4LONG"},
-    {75, "ROC16K"},
-    {76, "SIXTEENK184X260"},
-    {77, "SIXTEENK195X270"},
-    {78, "MEXICANLEGAL"},
-    {79, "INDIALEGAL"},
-    {80, "JENVCHOU4"},
-    {82, "WPOSTCARD"},
-    {91, "ENVYOU4"},
-    {265, "P4X6"},
-    {266, "P5X8"},
-    {272, "LBAN"},
-    {273, "2LBAN"},
-    {295, "P3X5"},
-    {306, "ENVYOU2"},
-};
-constexpr const char* kDefaultPaperName = "LETTER";
+// PJL paper names the printer knows for paper codes that no PageSize item
+// has (the paper facts name all the others).
+constexpr CodeName kOtherPaperNames[] = {{75, "ROC16K"}, {76, "SIXTEENK184X260"}};
 
-// Envelope paper codes, which get wider top and bottom margins.
-constexpr int16_t kEnvelopeCodes[] = {20, 27, 28, 37, 73, 80, 91, 306};
+constexpr bool NoOtherNameHasAPaperFact() {
+  for (const CodeName& entry : kOtherPaperNames) {
+    if (FindPaperFactByCode(entry.nCode) != nullptr) return false;
+  }
+  return true;
+}
+static_assert(NoOtherNameHasAPaperFact(),
+              "a paper code with a row in the paper facts takes its PJL name from there");
 
 // PJL media names indexed by the inner value of MediaType (0 to 19).
 constexpr const char* kMediaNames[] = {
@@ -123,18 +99,20 @@ void WriteQuotedLine(const char* pszPrefix, const char* pszValue, const char* ps
   WriteText(pszLineEnd);
 }
 
+// PJL paper name of a paper code; a code the printer has no name for is
+// sent as LETTER.
 const char* PaperName(int16_t nPaperSize) {
-  for (const CodeName& entry : kPaperNames) {
+  if (const PaperFact* pFact = FindPaperFactByCode(nPaperSize)) return pFact->pszPjl;
+  for (const CodeName& entry : kOtherPaperNames) {
     if (entry.nCode == nPaperSize) return entry.pszName;
   }
-  return kDefaultPaperName;
+  return kDefaultPjlPaper;
 }
 
+// Envelopes get wider top and bottom margins.
 bool IsEnvelope(int16_t nPaperSize) {
-  for (int16_t nCode : kEnvelopeCodes) {
-    if (nCode == nPaperSize) return true;
-  }
-  return false;
+  const PaperFact* pFact = FindPaperFactByCode(nPaperSize);
+  return pFact != nullptr && pFact->bEnvelope;
 }
 
 const char* MediaName(int16_t nMediaType) {

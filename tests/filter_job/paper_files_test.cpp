@@ -208,11 +208,11 @@ TEST(LookupPaper, CodesAndBorderlessFlag) {
     int16_t nBorderless;
   };
   const std::vector<LookupCase> vCases = {
-      {"VxA4_B", 9, 1},        {"A4", 9, 0},
-      {"JISB5", 256, 0},       {nullptr, 256, 0},
-      {"VxA3_B_B", 8, 1},      {"MexicanLegal", 78, 0},
-      {"a4", 256, 0},          {"Vx12cmDisc_B", 81, 1},
-      {"IndianLegal", 256, 0}, {"EnvKaku2", 71, 0},
+      {"VxA4_B", 9, 1},       {"A4", 9, 0},
+      {"JISB5", 34, 0},       {nullptr, 256, 0},
+      {"VxA3_B_B", 8, 1},     {"MexicanLegal", 78, 0},
+      {"a4", 256, 0},         {"Vx12cmDisc_B", 256, 0},
+      {"IndianLegal", 79, 0}, {"EnvKaku2", 256, 0},
   };
   for (const LookupCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszName ? stCase.pszName : "(null)");
