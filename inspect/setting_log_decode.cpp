@@ -1,10 +1,15 @@
 // The job setting log code: "I000" "4" "0" "3611", then media (8 hex digits),
 // quality, paper, colour, duplex and paper source (4 hex digits each). The
-// tables below map each field's code back to the settings table's items; a
-// code that the filter can produce from several items names all of them.
+// tables below (and the paper facts, for the paper) map each field's code
+// back to the settings table's items; a code that the filter can produce
+// from several items names all of them.
 #include "setting_log_decode.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
+
+#include "paper_facts.h"
 
 namespace {
 
@@ -39,53 +44,6 @@ constexpr CodeName kMediaCodes[] = {
 
 // VXResolution: the item's inner value plus one.
 constexpr CodeName kQualityCodes[] = {{1, "Draft"}, {2, "Normal"}, {3, "Fine"}};
-
-// PageSize, papers with margins: the inner value, or its replacement code.
-constexpr CodeName kPaperCodes[] = {
-    {0x001, "Letter"},
-    {0x003, "Tabloid_S"},
-    {0x005, "Legal"},
-    {0x007, "Executive"},
-    {0x008, "A3"},
-    {0x009, "A4"},
-    {0x00B, "A5"},
-    {0x00C, "B4_S"},
-    {0x00D, "JISB5"},
-    {0x00E, "FanFoldGermanLegal"},
-    {0x014, "Env10"},
-    {0x01B, "EnvDL"},
-    {0x01C, "EnvC5"},
-    {0x022, "ISOB5"},
-    {0x025, "EnvMonarch"},
-    {0x02B, "Postcard"},
-    {0x046, "A6"},
-    {0x049, "EnvChou3"},
-    {0x04A, "EnvChou4"},
-    {0x052, "DoublePostcardRotated"},
-    {0x058, "JISB6"},
-    {0x05B, "EnvYou4"},
-    {0x105, "Vx3x5"},
-    {0x109, "VxPostC4x6_S"},
-    {0x10A, "VxIndexC5x8_S"},
-    {0x10C, "195x270mm"},
-    {0x10E, "210x270mm"},
-    {0x110, "VxPhotoL_S"},
-    {0x111, "VxPhoto2L_S"},
-    {0x132, "EnvYou2"},
-    {0x135, "MexicanLegal"},
-    {0x136, "IndianLegal"},
-};
-
-// PageSize, borderless papers.
-constexpr CodeName kBorderlessPaperCodes[] = {
-    {0x112, "VxA4_B"},       {0x113, "VxA3_B_B, VxLedger_B_B or VxLetter_B"},
-    {0x114, "VxA6_B"},       {0x115, "VxHagaki_B"},
-    {0x116, "VxPhotoL_B"},   {0x117, "VxPhoto2L_B"},
-    {0x118, "VxPostC4x6_B"}, {0x119, "VxIndexC5x8_B"},
-};
-
-// Papers that the filter always prints turned by 180 degrees.
-constexpr uint32_t kTurnedPaperCodes[] = {0x049, 0x04A};
 
 // VXMonoColor.
 constexpr CodeName kColourCodes[] = {{1, "Mono"}, {2, "FullColor or Auto"}};
@@ -142,17 +100,38 @@ void NameField(LogField* pField, const char* pszItems) {
   pField->items = pszItems ? pszItems : "unknown";
 }
 
+// "A", "A or B", "A, B or C".
+std::string JoinAlternatives(const std::vector<std::string_view>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " or " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+// PageSize: every item whose paper logs nCode (the paper facts' log code),
+// each value once, in table order; borderless codes are marked so.
 void NamePaper(LogField* pField, uint32_t nCode, JobSettingLog* pLog) {
-  if (const char* pszItems = FindName(kBorderlessPaperCodes, nCode)) {
-    NameField(pField, pszItems);
-    pField->items += " (borderless)";
-    pLog->bBorderless = true;
+  const PaperFact* pFirst = nullptr;
+  std::vector<std::string_view> items;
+  for (const PaperFact& fact : kPaperFacts) {
+    if (fact.nLogCode != nCode) continue;
+    if (pFirst == nullptr) pFirst = &fact;
+    if (std::find(items.begin(), items.end(), fact.pszItem) == items.end()) {
+      items.push_back(fact.pszItem);
+    }
+  }
+  if (pFirst == nullptr) {
+    NameField(pField, nullptr);
     return;
   }
-  NameField(pField, FindName(kPaperCodes, nCode));
-  for (uint32_t nTurned : kTurnedPaperCodes) {
-    if (nCode == nTurned) pLog->bTurnedPaper = true;
+  NameField(pField, JoinAlternatives(items).c_str());
+  if (pFirst->bBorderless) {
+    pField->items += " (borderless)";
+    pLog->bBorderless = true;
   }
+  if (pFirst->bTurned) pLog->bTurnedPaper = true;
 }
 
 }  // namespace

@@ -1,63 +1,10 @@
 // The tables of standard IPP and PPD names of the model items, and their
-// lookups in both directions.
+// lookups in both directions. The PageSize names are the paper facts'.
 #include "standard_names.h"
 
 #include <cstddef>
 
 namespace {
-
-// Every PageSize value of the settings table. A borderless value is the
-// same paper as its plain twin; IPP tells them apart by the margins, a PPD
-// by the ".Fullbleed" suffix. Sizes without a registered PWG name get a
-// self-describing "om_" (other metric) name; their PPD names are the
-// dimensional ones that CUPS gives the paper's size in points
-// ("209.9x269.88mm" for 595 x 765 points).
-constexpr PageSizeName kPageSizes[] = {
-    {"A3", "iso_a3_297x420mm", "A3", false},
-    {"VxA3_B_B", "iso_a3_297x420mm", "A3.Fullbleed", true},
-    {"B4_S", "jis_b4_257x364mm", "B4", false},
-    {"Tabloid_S", "na_ledger_11x17in", "Tabloid", false},
-    {"VxLedger_B_B", "na_ledger_11x17in", "Tabloid.Fullbleed", true},
-    {"A4", "iso_a4_210x297mm", "A4", false},
-    {"VxA4_B", "iso_a4_210x297mm", "A4.Fullbleed", true},
-    {"Letter", "na_letter_8.5x11in", "Letter", false},
-    {"VxLetter_B", "na_letter_8.5x11in", "Letter.Fullbleed", true},
-    {"Legal", "na_legal_8.5x14in", "Legal", false},
-    {"Executive", "na_executive_7.25x10.5in", "Executive", false},
-    {"A5", "iso_a5_148x210mm", "A5", false},
-    {"A6", "iso_a6_105x148mm", "A6", false},
-    {"VxA6_B", "iso_a6_105x148mm", "A6.Fullbleed", true},
-    {"ISOB5", "iso_b5_176x250mm", "ISOB5", false},
-    {"JISB5", "jis_b5_182x257mm", "B5", false},
-    {"JISB6", "jis_b6_128x182mm", "B6", false},
-    {"VxPostC4x6_S", "na_index-4x6_4x6in", "4x6", false},
-    {"VxPostC4x6_B", "na_index-4x6_4x6in", "4x6.Fullbleed", true},
-    {"VxIndexC5x8_S", "na_index-5x8_5x8in", "5x8", false},
-    {"VxIndexC5x8_B", "na_index-5x8_5x8in", "5x8.Fullbleed", true},
-    {"VxPhotoL_S", "oe_photo-l_3.5x5in", "3.5x5", false},
-    {"VxPhotoL_B", "oe_photo-l_3.5x5in", "3.5x5.Fullbleed", true},
-    {"VxPhoto2L_S", "na_5x7_5x7in", "5x7", false},
-    {"VxPhoto2L_B", "na_5x7_5x7in", "5x7.Fullbleed", true},
-    {"Postcard", "jpn_hagaki_100x148mm", "Postcard", false},
-    {"VxHagaki_B", "jpn_hagaki_100x148mm", "Postcard.Fullbleed", true},
-    // The double postcard fed with its long edge first: 200 mm wide.
-    {"DoublePostcardRotated", "om_oufuku-rotated_200x148mm", "DoublePostcardRotated", false},
-    {"EnvDL", "iso_dl_110x220mm", "EnvDL", false},
-    {"EnvC5", "iso_c5_162x229mm", "EnvC5", false},
-    {"Env10", "na_number-10_4.125x9.5in", "Env10", false},
-    {"EnvMonarch", "na_monarch_3.875x7.5in", "EnvMonarch", false},
-    {"Vx3x5", "na_index-3x5_3x5in", "3x5", false},
-    {"FanFoldGermanLegal", "na_foolscap_8.5x13in", "FanFoldGermanLegal", false},
-    {"EnvYou4", "jpn_you4_105x235mm", "EnvYou4", false},
-    {"EnvChou3", "jpn_chou3_120x235mm", "EnvChou3", false},
-    {"EnvChou4", "jpn_chou4_90x205mm", "EnvChou4", false},
-    // The You 2 envelope has the size of C6.
-    {"EnvYou2", "iso_c6_114x162mm", "EnvC6", false},
-    {"210x270mm", "om_210x270mm_210x270mm", "209.9x269.88mm", false},
-    {"195x270mm", "om_16k_195x270mm", "195.09x269.88mm", false},
-    {"MexicanLegal", "na_oficio_8.5x13.4in", "Oficio", false},
-    {"IndianLegal", "om_indian-legal_215x345mm", "214.84x345.02mm", false},
-};
 
 // MediaType values. The Japanese postcard kinds have no registered
 // keyword; they get keywords of their own in the registered style. CUPS
@@ -152,22 +99,21 @@ const ItemKeyword* FindPpd(const ItemKeyword (&entries)[N], std::string_view cho
 }  // namespace
 
 const PageSizeName* FindPageSizeByItem(std::string_view item) {
-  return FindFirst(kPageSizes, item, [](const PageSizeName& entry, std::string_view key) {
-    return key == entry.pszItem;
-  });
+  return FindPaperFactByItem(item);
 }
 
 const PageSizeName* FindPageSizeByPwg(std::string_view pwg, bool bBorderless) {
-  for (const PageSizeName& entry : kPageSizes) {
+  for (const PageSizeName& entry : kPaperFacts) {
     if (pwg == entry.pszPwg && entry.bBorderless == bBorderless) return &entry;
   }
   return nullptr;
 }
 
 const PageSizeName* FindPageSizeByPpd(std::string_view ppd) {
-  return FindFirst(kPageSizes, ppd, [](const PageSizeName& entry, std::string_view key) {
-    return key == entry.pszPpd;
-  });
+  for (const PageSizeName& entry : kPaperFacts) {
+    if (ppd == entry.pszPpd) return &entry;
+  }
+  return nullptr;
 }
 
 const char* PpdChoiceOf(const ItemKeyword& entry) {

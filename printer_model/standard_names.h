@@ -10,16 +10,15 @@
 
 #include <string_view>
 
-// One PageSize value. Sizes are not repeated here: the PWG self-describing
-// name carries the paper size (libcups' pwgMediaForPWG gives it in
-// hundredths of millimetres), and the model's PaperDimension file gives it
-// in points; the two agree within a point for every entry.
-struct PageSizeName {
-  const char* pszItem;  // the settings file value, e.g. "VxA4_B"
-  const char* pszPwg;   // PWG self-describing media name, e.g. "iso_a4_210x297mm"
-  const char* pszPpd;   // standard PPD size name, e.g. "A4" or "A4.Fullbleed"
-  bool bBorderless;     // printed without margins (zero margins in IPP)
-};
+#include "paper_facts.h"
+
+// One PageSize value: its row of the paper facts, whose pszItem, pszPwg,
+// pszPpd and bBorderless are its standard names. Sizes are not repeated
+// there: the PWG self-describing name carries the paper size (libcups'
+// pwgMediaForPWG gives it in hundredths of millimetres), and the model's
+// PaperDimension file gives it in points; the two agree within a point for
+// every entry.
+using PageSizeName = PaperFact;
 
 // An item of a list setting and the standard keyword that means it.
 struct ItemKeyword {
