@@ -100,8 +100,8 @@ constexpr int16_t kLanguageInner[] = {1, 2, 0};
 enum class Enabled { kNone, kAll };
 
 constexpr Param ListParamOf(const char* pszName, const char* pszOption, int16_t nItemCount,
-                           const char* const* ppszLabels, const char* const* ppszValues,
-                           const int16_t* pnInner, int16_t nDefaultItem, Enabled eEnabled) {
+                            const char* const* ppszLabels, const char* const* ppszValues,
+                            const int16_t* pnInner, int16_t nDefaultItem, Enabled eEnabled) {
   Param stParam{};
   stParam.pszName = pszName;
   stParam.pszOption = pszOption;

@@ -111,9 +111,9 @@ class PaperFactsWalk : public OutputTest {
     const PrintSettings& s = m_stJob.stSettings;
     const pwg_media_t* pPwg = pwgMediaForPWG(fact.pszPwg);
     ASSERT_NE(pPwg, nullptr) << fact.pszPwg;
-    EXPECT_TRUE(SameSize(pPwg, s.nPaperWidth, s.nPaperHeight)) << fact.pszPwg << " is " << pPwg->width << " x "
-                                   << pPwg->length << ", the model's " << s.nPaperWidth
-                                   << " x " << s.nPaperHeight << " pt";
+    EXPECT_TRUE(SameSize(pPwg, s.nPaperWidth, s.nPaperHeight))
+        << fact.pszPwg << " is " << pPwg->width << " x " << pPwg->length << ", the model's "
+        << s.nPaperWidth << " x " << s.nPaperHeight << " pt";
     std::string sPpd = fact.pszPpd;
     EXPECT_EQ(sPpd.ends_with(".Fullbleed"), fact.bBorderless) << sPpd;
     if (fact.bBorderless) sPpd.resize(sPpd.size() - std::string(".Fullbleed").size());
@@ -176,20 +176,19 @@ TEST(PaperFacts, ModelPaperFilesNameExactlyTheItems) {
   EXPECT_EQ(named, items);
 }
 
+// The setting log code of the default job with paper field sPaper, decoded.
+JobSettingLog DecodeWithPaper(const std::string& sPaper) {
+  return DecodeJobSettingLog("I000403611000000010002" + sPaper + "000200000007");
+}
+
 // A log code names every item that logs it, each value once; a code no item
 // logs is unknown.
 TEST(PaperFacts, DecodedLogCodesNameTheirItems) {
-  EXPECT_FALSE(DecodeJobSettingLog("I000403611000000010002" "0275" "000200000007")
-                   .fields[kLogPaper]
-                   .bKnown);
-  const JobSettingLog stShared =
-      DecodeJobSettingLog("I000403611000000010002" "0113" "000200000007");
+  EXPECT_FALSE(DecodeWithPaper("0275").fields[kLogPaper].bKnown);
+  const JobSettingLog stShared = DecodeWithPaper("0113");
   EXPECT_EQ(stShared.fields[kLogPaper].items, "VxA3_B_B, VxLedger_B_B or VxLetter_B (borderless)");
   EXPECT_TRUE(stShared.bBorderless);
-  EXPECT_EQ(DecodeJobSettingLog("I000403611000000010002" "002B" "000200000007")
-                .fields[kLogPaper]
-                .items,
-            "Postcard");
+  EXPECT_EQ(DecodeWithPaper("002B").fields[kLogPaper].items, "Postcard");
 }
 
 }  // namespace
