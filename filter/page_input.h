@@ -1,4 +1,6 @@
-// Page image input (raw PPM "P6") and the copy spool file.
+// Page image input: the PPM ("P6") header parser, the page reader with its
+// band buffer, and the white back of a sheet. The copy spool file itself is
+// copy_spool.h's.
 #pragma once
 
 #include <cstdint>
@@ -31,16 +33,8 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState);
 // 0 on success.
 int16_t WriteWhitePage(JobSettings* pJob, PageState* pState);
 
-// Forgets what the page input reported for an earlier job of the process
-// (the one warning per job about pages that do not fit the paper).
-void ResetPageInputReports();
-
 // Allocates the zero-filled band buffer: 0, or 1 on failure.
 int AllocBandBuffer(int64_t nBytesPerLine, int16_t nLines);
 
 // Frees the band buffer, if any, and sets pBandBuffer to nullptr.
 void FreeBandBuffer();
-
-// Creates a new spool file in TMPDIR (or /tmp), O_EXCL, mode 0600; leaves its
-// path in pszPath. The open descriptor, or -1.
-int CreateTempFile(char* pszPath, int nSize);
