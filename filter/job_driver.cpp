@@ -11,8 +11,11 @@
 //
 // A write or flush of the printer job that fails ends the job at once: no
 // more input is read, one "ERROR: " line names the cause, and the status is
-// 10 (printing failed).
+// 10 (printing failed). A page body that cannot be made (out of memory) ends
+// the job the same way, except that the output still works: the page in hand
+// is flushed out with the cancel sequence and the job end follows.
 //
+// The job's copy plan (copy_plan.h) gives the order of the copies.
 // Uncollated copies of a duplex job are made per sheet (1, 2, 1, 2, 3, 4, 3,
 // 4): the spool holds the sheet's two sides, and a last sheet with a front
 // only gets a white back between its copies. A new-sheet marker in the input
@@ -68,8 +71,8 @@ constexpr int16_t kPrintingFailed = 10;
 // The termination handler's wake-up pipe, opened at the first page copy and
 // kept for the rest of the run (the handler stays armed between jobs).
 struct WakePipe {
-  Descriptor readEnd;
-  Descriptor writeEnd;
+  Descriptor stReadEnd;
+  Descriptor stWriteEnd;
 };
 
 WakePipe g_stWakePipe;
@@ -80,9 +83,9 @@ int16_t DoNothing(JobSettings*, PageState*) {
 }
 
 void OpenWakePipe() {
-  if (g_stWakePipe.readEnd.Valid()) return;
+  if (g_stWakePipe.stReadEnd.Valid()) return;
   // Without the pipe, reads rely on EINTR alone.
-  MakePipe(&g_stWakePipe.readEnd, &g_stWakePipe.writeEnd, O_NONBLOCK);
+  MakePipe(&g_stWakePipe.stReadEnd, &g_stWakePipe.stWriteEnd, O_NONBLOCK);
 }
 
 // Installs a SIGTERM disposition. No SA_RESTART: a read or write that the
@@ -338,15 +341,15 @@ int16_t FinishJob(JobStep eStep) {
 }  // namespace
 
 int GetCancelWakeFd() {
-  return g_stWakePipe.readEnd.Get();
+  return g_stWakePipe.stReadEnd.Get();
 }
 
 void OnSigterm(int) {
   const int nSavedErrno = errno;
   g_nCancelRequested = 1;
-  if (g_stWakePipe.writeEnd.Valid()) {
+  if (g_stWakePipe.stWriteEnd.Valid()) {
     const char cWake = 1;
-    if (write(g_stWakePipe.writeEnd.Get(), &cWake, 1) < 0) {
+    if (write(g_stWakePipe.stWriteEnd.Get(), &cWake, 1) < 0) {
       // The pipe is full: a wake-up is already pending.
     }
   }

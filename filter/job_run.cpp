@@ -1,6 +1,8 @@
 // The record of the job being run.
 #include "job_run.h"
 
+#include "input_stream.h"
+
 namespace {
 
 JobRun g_stJobRun;
@@ -13,4 +15,7 @@ JobRun& CurrentJobRun() {
 
 void StartJobRun() {
   g_stJobRun = JobRun{};
+  // Bytes an earlier job read ahead belong to its input, even when the new
+  // job's stream is the same FILE object (reopened).
+  InputReset();
 }

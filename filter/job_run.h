@@ -65,5 +65,6 @@ struct JobRun {
 JobRun& CurrentJobRun();
 
 // Starts a new job: the record is set back to its initial state, everything
-// an earlier job of the process left in it forgotten.
+// an earlier job of the process left in it forgotten, and the page input
+// starts afresh on the job's stream.
 void StartJobRun();

@@ -25,12 +25,13 @@ bool IsNewSheetMarker();
 // Reads one page copy band by band (input, spooling it; or the spool file)
 // and runs the page start and page body for each band. An image that ends
 // early is completed with white, with a "WARNING: " line naming the page
-// (nPageNumber). 0 on success.
+// (nPageNumber). 0 on success; non-zero when the page could not be read, or
+// the status of a page start or page body that failed.
 int16_t ReadPage(JobSettings* pJob, PageState* pState);
 
 // Emits the white back of a sheet: a full page of 0xFF through the page start
 // and page body, flagged kPageFlagWhiteBack so that the blank test keeps it.
-// 0 on success.
+// 0 on success; else 1 without a band buffer, or the failed step's status.
 int16_t WriteWhitePage(JobSettings* pJob, PageState* pState);
 
 // Allocates the zero-filled band buffer: 0, or 1 on failure.
