@@ -11,7 +11,7 @@
 //
 // A write or flush of the printer job that fails ends the job at once: no
 // more input is read, one "ERROR: " line names the cause, and the status is
-// 10 (printing failed). A page body that cannot be made (out of memory) ends
+// 10 (printing failed). A page that cannot be made (out of memory) ends
 // the job the same way, except that the output still works: the page in hand
 // is flushed out with the cancel sequence and the job end follows.
 //
@@ -129,15 +129,20 @@ void CancelJob() {
   EndDroppedJob();
 }
 
+// Stops taking termination requests; a job that one reached meanwhile is
+// ended as cancelled. True when it was.
+bool EndedAsCancelled() {
+  SetSigtermAction(SIG_IGN);
+  if (!g_nCancelRequested) return false;
+  CancelJob();
+  return true;
+}
+
 // The end of a job whose output failed: nothing more is written or read, the
 // spool goes, one line names the cause. A job being cancelled meanwhile ends
 // as cancelled. Returns the job's result: 10, or 0 when cancelled.
 int16_t FailJob() {
-  SetSigtermAction(SIG_IGN);
-  if (g_nCancelRequested) {
-    CancelJob();
-    return 0;
-  }
+  if (EndedAsCancelled()) return 0;
   DropSpoolFile();
   FreeBandBuffer();
   ClearPrinterOps();
@@ -146,16 +151,12 @@ int16_t FailJob() {
   return kPrintingFailed;
 }
 
-// The end of a job a part of which could not be made (a page body without
-// the memory it needs): the page in hand is flushed out of the printer as a
+// The end of a job a part of which could not be made (a band buffer or page
+// body without the memory it needs): the page in hand is flushed out of the printer as a
 // cancelled one, the job end follows, one line names the cause. A job being
 // cancelled meanwhile ends as cancelled. Returns 10, or 0 when cancelled.
 int16_t AbortJob() {
-  SetSigtermAction(SIG_IGN);
-  if (g_nCancelRequested) {
-    CancelJob();
-    return 0;
-  }
+  if (EndedAsCancelled()) return 0;
   EndDroppedJob();
   std::fprintf(stderr, kMakeFailed, std::strerror(CurrentJobRun().nMakeError));
   return kPrintingFailed;
@@ -164,11 +165,7 @@ int16_t AbortJob() {
 // The end of a job that had at least one page header: job end and ready line.
 // Returns the job's result: 0, or 10 when the output failed.
 int16_t EndJob() {
-  SetSigtermAction(SIG_IGN);
-  if (g_nCancelRequested) {
-    CancelJob();
-    return 0;
-  }
+  if (EndedAsCancelled()) return 0;
   DropSpoolFile();
   if (g_stPrinterOps.pfnJobEnd != nullptr) g_stPrinterOps.pfnJobEnd();
   // A write of the job end that failed counts even when the flush succeeds.

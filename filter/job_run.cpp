@@ -13,6 +13,10 @@ JobRun& CurrentJobRun() {
   return g_stJobRun;
 }
 
+void NoteMakeError(int nError) {
+  if (g_stJobRun.nMakeError == 0) g_stJobRun.nMakeError = nError;
+}
+
 void StartJobRun() {
   g_stJobRun = JobRun{};
   // Bytes an earlier job read ahead belong to its input, even when the new

@@ -64,6 +64,10 @@ struct JobRun {
 // The record of the job being run (one job at a time per process).
 JobRun& CurrentJobRun();
 
+// Notes nError (an errno) as the cause of a part of the job that could not
+// be made; the first cause is kept. The job loop then fails the job.
+void NoteMakeError(int nError);
+
 // Starts a new job: the record is set back to its initial state, everything
 // an earlier job of the process left in it forgotten, and the page input
 // starts afresh on the job's stream.

@@ -293,8 +293,7 @@ bool BandHoldsPage(int64_t nLines, size_t nStride) {
 // A body that could not be made: the cause goes to the job's record, which
 // ends the job. Returns the page body's failure status.
 int16_t BodyNotMade(int nError) {
-  int& nMakeError = CurrentJobRun().nMakeError;
-  if (nMakeError == 0) nMakeError = nError;
+  NoteMakeError(nError);
   return 1;
 }
 

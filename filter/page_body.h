@@ -10,5 +10,5 @@
 // is being cancelled (the job loop sees those by themselves); 1 when the body
 // could not be made (no memory for its work areas, a band buffer that does
 // not hold the page), with the cause noted in the job's record
-// (JobRun::nMakeError) so that the job loop fails the job.
+// (NoteMakeError) so that the job loop fails the job.
 int16_t WritePageBody(JobSettings* pJob, PageState* pState);

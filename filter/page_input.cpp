@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -81,7 +82,8 @@ unsigned char* TakeBuffer(int64_t nSize) {
 }
 
 // Allocates the band buffer (nBytesPerLine x nLines bytes) without filling it.
-// 0, or 1 with the message printed.
+// 0, or 1 with the message printed; a buffer that cannot be had is noted
+// for the job, which then fails.
 int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
   FreeBandBuffer();
   if (nBytesPerLine <= 0) {
@@ -92,6 +94,7 @@ int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
   pBandBuffer = TakeBuffer(nSize);
   if (pBandBuffer == nullptr) {
     std::fputs("ERROR: Insufficient memory!\n", stderr);
+    NoteMakeError(ENOMEM);
     return 1;
   }
   nBandBufferSize = nSize;

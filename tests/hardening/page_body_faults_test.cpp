@@ -1,11 +1,13 @@
-// pwgfilter when a page body cannot be made: its work areas cannot be
-// allocated (the fault shim makes the allocation of one size fail). The page
-// header has then gone out without its lines, so the job fails: the page is
-// flushed out of the printer with the cancel sequence, the job end follows,
-// one "ERROR: " line names the cause, the status is 10 (printing failed), and
-// no spool file is left behind.
+// pwgfilter when a page cannot be made: the work areas of its body cannot be
+// allocated (the fault shim makes the allocation of one size fail), or its
+// band buffer cannot. The page header may have gone out without its lines,
+// so the job fails: the page is flushed out of the printer with the cancel
+// sequence, the job end follows, an "ERROR: " line names the cause, the
+// status is 10 (printing failed), and no spool file is left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -74,6 +76,52 @@ TEST(PageBodyFaults, ABodyThatCannotBeMadeFailsTheJob) {
         << stRun.sOut.size() << " bytes written, " << sExpected.size() << " expected";
     EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left behind";
   }
+}
+
+// sErr without the lines the sanitizer adds ("==pid==WARNING: ... failed to
+// allocate" for an allocation it refuses).
+std::string WithoutSanitizerNotes(const std::string& sErr) {
+  std::string sKept;
+  size_t nStart = 0;
+  while (nStart < sErr.size()) {
+    const size_t nEnd = std::min(sErr.find('\n', nStart), sErr.size() - 1) + 1;
+    if (sErr.compare(nStart, 2, "==") != 0) sKept.append(sErr, nStart, nEnd - nStart);
+    nStart = nEnd;
+  }
+  return sKept;
+}
+
+// A page whose band buffer cannot be allocated (the sanitizer's allocator
+// refuses anything above its cap) fails the job before its page header.
+TEST(PageBodyFaults, APageWithoutBandBufferFailsTheJob) {
+#ifndef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the allocation cap needs the address sanitizer's allocator";
+#endif
+  constexpr int kLargeWidth = 2000;
+  constexpr int kLargeHeight = 1500;  // a band of 9 MB, above the cap
+  TempDir stRoot;
+  const std::string sSpool = stRoot.File("spool");
+  std::filesystem::create_directory(sSpool);
+  const std::string sModel =
+      MakeModel(stRoot, "Copies=2\nCollate=OFF\n", kLargeWidth, kLargeHeight);
+  RunRequest stRequest = FilterRun(sModel, PpmPage(kLargeWidth, kLargeHeight, 1), sSpool);
+  const char* pszAsan = std::getenv("ASAN_OPTIONS");
+  const std::string sAsan =
+      pszAsan != nullptr && *pszAsan != '\0' ? std::string(pszAsan) + ":" : "";
+  stRequest.vEnvSet.push_back(
+      {"ASAN_OPTIONS", sAsan + "allocator_may_return_null=1:max_allocation_size_mb=8"});
+  stRequest.nTimeoutMs = 60000;
+  const RunResult stRun = RunProgram(stRequest);
+  EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
+  EXPECT_EQ(stRun.Status(), kPrintingFailed) << DescribeEnd(stRun);
+  EXPECT_EQ(WithoutSanitizerNotes(stRun.sErr),
+            std::string("ERROR: Insufficient memory!\n") + kOutOfMemory);
+  // The job header, no page, the cancelled end.
+  const size_t nJobStart = stRun.sOut.find("RaS2");
+  ASSERT_NE(nJobStart, std::string::npos) << DescribeEnd(stRun);
+  EXPECT_TRUE(stRun.sOut.substr(nJobStart + 4) == std::string(kCancelZeros, '\0') + kJobEnd)
+      << stRun.sOut.size() - nJobStart - 4 << " bytes after the job header";
+  EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left behind";
 }
 
 }  // namespace
