@@ -343,12 +343,13 @@ int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
   // A further uncollated copy holds the same pixels as the copy of the same
   // page before it (the spool replays them byte for byte): the same shape
   // gives the same body.
-  if (PageOutput* pKept = KeptBodyOf(stShape, stPlan, outputs)) {
+  if (PageOutput* pHolder = KeptBodyOf(stShape, stPlan, outputs)) {
     if (g_nCancelRequested) return 0;
-    if (WriteOutput(pKept->pData.get(), pKept->pKept->nLength) != 0) {
-      pKept->pKept->nCopyIndex = nCopyIndex;
+    KeptBody& stKept = *pHolder->pKept;
+    if (WriteOutput(pHolder->pData.get(), stKept.nLength) != 0) {
+      stKept.nCopyIndex = nCopyIndex;
     } else {
-      pKept->pKept->nLength = 0;
+      stKept.nLength = 0;
     }
     return 0;
   }
