@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 #include "job_driver.h"
-#include "page_input.h"
 #include "write_all.h"
 
 namespace {

@@ -13,6 +13,10 @@ bool WriteSpoolBand(const unsigned char* pBand, int64_t nSize);
 // pending. Prints no message.
 int ReadSpoolBand(unsigned char* pBand, int64_t nSize);
 
+// Creates a new spool file in TMPDIR (or /tmp), O_EXCL, mode 0600; leaves its
+// path in pszPath. The open descriptor, or -1.
+int CreateTempFile(char* pszPath, int nSize);
+
 // Opens a new spool file that has no name from the start (O_TMPFILE in the
 // directory CreateTempFile would use), so that no ending of the process
 // leaves it behind; where the file system cannot do that, a file made by

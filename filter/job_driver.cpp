@@ -11,8 +11,11 @@
 //
 // A write or flush of the printer job that fails ends the job at once: no
 // more input is read, one "ERROR: " line names the cause, and the status is
-// 10 (printing failed).
+// 10 (printing failed). A page that cannot be made (out of memory) ends
+// the job the same way, except that the output still works: the page in hand
+// is flushed out with the cancel sequence and the job end follows.
 //
+// The job's copy plan (copy_plan.h) gives the order of the copies.
 // Uncollated copies of a duplex job are made per sheet (1, 2, 1, 2, 3, 4, 3,
 // 4): the spool holds the sheet's two sides, and a last sheet with a front
 // only gets a white back between its copies. A new-sheet marker in the input
@@ -31,8 +34,10 @@
 #include <memory>
 #include <new>
 
+#include "copy_plan.h"
 #include "copy_spool.h"
 #include "descriptor.h"
+#include "job_run.h"
 #include "page_body.h"
 #include "page_header.h"
 #include "page_input.h"
@@ -57,24 +62,20 @@ constexpr char kTempFileFailed[] = "ERROR: Unable to create a temporay file\n";
 constexpr char kNoPages[] = "ERROR: No pages found!\n";
 constexpr char kReady[] = "INFO: The printer is ready to print.\n";
 constexpr char kOutputFailed[] = "ERROR: Writing the printer job failed: %s\n";
+constexpr char kMakeFailed[] = "ERROR: Making the printer job failed: %s\n";
 
-// The exit status of a job whose output could not be written (printing failed).
+// The exit status of a job whose output could not be written or made
+// (printing failed).
 constexpr int16_t kPrintingFailed = 10;
 
-// Page copies started in the job; the first one runs the job start.
-int g_nPageCopiesStarted = 0;
-
 // The termination handler's wake-up pipe, opened at the first page copy and
-// kept for the rest of the run.
+// kept for the rest of the run (the handler stays armed between jobs).
 struct WakePipe {
-  Descriptor readEnd;
-  Descriptor writeEnd;
+  Descriptor stReadEnd;
+  Descriptor stWriteEnd;
 };
 
 WakePipe g_stWakePipe;
-
-// The page work record: allocated once per run, released only at exit.
-std::unique_ptr<PageWork> g_pPageWork;
 
 // Page end (and family 3's extra operation): nothing to do.
 int16_t DoNothing(JobSettings*, PageState*) {
@@ -82,9 +83,9 @@ int16_t DoNothing(JobSettings*, PageState*) {
 }
 
 void OpenWakePipe() {
-  if (g_stWakePipe.readEnd.Valid()) return;
+  if (g_stWakePipe.stReadEnd.Valid()) return;
   // Without the pipe, reads rely on EINTR alone.
-  MakePipe(&g_stWakePipe.readEnd, &g_stWakePipe.writeEnd, O_NONBLOCK);
+  MakePipe(&g_stWakePipe.stReadEnd, &g_stWakePipe.stWriteEnd, O_NONBLOCK);
 }
 
 // Installs a SIGTERM disposition. No SA_RESTART: a read or write that the
@@ -110,10 +111,9 @@ int16_t FillPrinterOps(int nFamily) {
   }
 }
 
-// The cancelled end of a job: the cancel sequence, the job end, no ready line.
-void CancelJob() {
-  SetSigtermAction(SIG_IGN);
-  std::clearerr(stdout);  // a write interrupted by the request may have set it
+// The end of a job whose page in hand is dropped: the cancel sequence, the
+// job end, and the job's resources released.
+void EndDroppedJob() {
   WriteCancelSequence();
   if (g_stPrinterOps.pfnJobEnd != nullptr) g_stPrinterOps.pfnJobEnd();
   FlushOutput();
@@ -122,15 +122,27 @@ void CancelJob() {
   ClearPrinterOps();
 }
 
+// The cancelled end of a job: the cancel sequence, the job end, no ready line.
+void CancelJob() {
+  SetSigtermAction(SIG_IGN);
+  std::clearerr(stdout);  // a write interrupted by the request may have set it
+  EndDroppedJob();
+}
+
+// Stops taking termination requests; a job that one reached meanwhile is
+// ended as cancelled. True when it was.
+bool EndedAsCancelled() {
+  SetSigtermAction(SIG_IGN);
+  if (!g_nCancelRequested) return false;
+  CancelJob();
+  return true;
+}
+
 // The end of a job whose output failed: nothing more is written or read, the
 // spool goes, one line names the cause. A job being cancelled meanwhile ends
 // as cancelled. Returns the job's result: 10, or 0 when cancelled.
 int16_t FailJob() {
-  SetSigtermAction(SIG_IGN);
-  if (g_nCancelRequested) {
-    CancelJob();
-    return 0;
-  }
+  if (EndedAsCancelled()) return 0;
   DropSpoolFile();
   FreeBandBuffer();
   ClearPrinterOps();
@@ -139,14 +151,21 @@ int16_t FailJob() {
   return kPrintingFailed;
 }
 
+// The end of a job a part of which could not be made (a band buffer or page
+// body without the memory it needs): the page in hand is flushed out of the printer as a
+// cancelled one, the job end follows, one line names the cause. A job being
+// cancelled meanwhile ends as cancelled. Returns 10, or 0 when cancelled.
+int16_t AbortJob() {
+  if (EndedAsCancelled()) return 0;
+  EndDroppedJob();
+  std::fprintf(stderr, kMakeFailed, std::strerror(CurrentJobRun().nMakeError));
+  return kPrintingFailed;
+}
+
 // The end of a job that had at least one page header: job end and ready line.
 // Returns the job's result: 0, or 10 when the output failed.
 int16_t EndJob() {
-  SetSigtermAction(SIG_IGN);
-  if (g_nCancelRequested) {
-    CancelJob();
-    return 0;
-  }
+  if (EndedAsCancelled()) return 0;
   DropSpoolFile();
   if (g_stPrinterOps.pfnJobEnd != nullptr) g_stPrinterOps.pfnJobEnd();
   // A write of the job end that failed counts even when the flush succeeds.
@@ -162,29 +181,21 @@ int16_t NoPages() {
   return 1;
 }
 
-void SetCopyTotal(const JobSettings* pJob) {
-  nCopyTotal = pJob->stSettings.nCopies;
-  if (pJob->stSettings.nCollate == 1 || nCopyTotal < 2) nCopyTotal = 1;
+// Plans the job's copies from its settings (at its first page).
+void PlanJobCopies(const JobSettings* pJob) {
+  CopyPlan& stPlan = CurrentJobRun().stCopyPlan;
+  stPlan = PlanCopies(pJob->stSettings);
+  nCopyTotal = stPlan.nCopies;
 }
 
-// Uncollated copies through the spool file.
-bool UsesSpool(const JobSettings* pJob) {
-  return pJob->stSettings.nCollate == 0 && nCopyTotal > 1;
-}
-
-// Uncollated copies of a duplex job are made per sheet: both sides of a
-// sheet are repeated together, so that every copy of a page is printed on
-// the same side of a sheet of its own.
-bool CopiesPerSheet(const JobSettings* pJob) {
-  return UsesSpool(pJob) && IsDuplex(pJob->stSettings);
-}
-
-enum class JobStep { kGoOn, kEndJob, kCancelled, kFailed };
+// kFailed: the output failed; kAborted: a part of the job could not be made.
+enum class JobStep { kGoOn, kEndJob, kCancelled, kFailed, kAborted };
 
 // How the job goes on after a page copy whose page reading gave nRead.
 JobStep AfterPageCopy(int16_t nRead) {
   if (g_nCancelRequested) return JobStep::kCancelled;
   if (OutputError() != 0) return JobStep::kFailed;
+  if (CurrentJobRun().nMakeError != 0) return JobStep::kAborted;
   return nRead != 0 ? JobStep::kEndJob : JobStep::kGoOn;
 }
 
@@ -192,7 +203,8 @@ JobStep AfterPageCopy(int16_t nRead) {
 // copy of the job), the page from the input or the spool (or a white back),
 // the page end.
 JobStep EmitPageCopy(JobSettings* pJob, PageState* pState, bool bWhiteBack) {
-  const int nSequence = g_nPageCopiesStarted < INT_MAX ? ++g_nPageCopiesStarted : INT_MAX;
+  int& nStarted = CurrentJobRun().nPageCopiesStarted;
+  const int nSequence = nStarted < INT_MAX ? ++nStarted : INT_MAX;
   if (StartPageCopy(pJob, nSequence, pState) != 0) {
     const JobStep eStep = AfterPageCopy(0);
     return eStep == JobStep::kGoOn ? JobStep::kEndJob : eStep;
@@ -213,52 +225,54 @@ void OpenSpool() {
   if (nTempFd < 0) std::fputs(kTempFileFailed, stderr);
 }
 
-// Emits every copy of the page whose header has just been read: copy 1 from
-// the input, spooled when uncollated copies are wanted, the others from the
-// spool. A page whose spool could not be made or written is printed once.
-JobStep EmitPageCopies(JobSettings* pJob, PageState* pState) {
-  const bool bSpool = UsesSpool(pJob);
+// Emits the copies from nFirstCopy on of the page (nSides 1) or sheet in
+// hand, as the job's copy plan lists them: copy 0 from the input, the others
+// from the spool (which stops them when it is gone), each copy after the
+// first rewinding the spool to its start. anPageNumber holds the input pages
+// of the sides. Closes the spool.
+JobStep EmitCopies(JobSettings* pJob, PageState* pState, int nSides, const int64_t* anPageNumber,
+                   int nFirstCopy) {
+  const CopyPlan& stPlan = CurrentJobRun().stCopyPlan;
+  const int nOutputs = OutputCount(stPlan, nSides);
   JobStep eStep = JobStep::kGoOn;
-  for (nCopyIndex = 0; nCopyIndex < nCopyTotal && eStep == JobStep::kGoOn; ++nCopyIndex) {
-    if (bSpool && nCopyIndex == 0) OpenSpool();
-    if (bSpool && nCopyIndex > 0) {
-      if (nTempFd < 0) break;
+  for (int i = 0; i < nOutputs && eStep == JobStep::kGoOn; ++i) {
+    const CopyOutput stOutput = OutputAt(stPlan, nSides, i);
+    if (stOutput.nCopyIndex < nFirstCopy) continue;
+    const bool bCopyStart =
+        i == 0 || OutputAt(stPlan, nSides, i - 1).nCopyIndex != stOutput.nCopyIndex;
+    if (bCopyStart && stOutput.nCopyIndex > 0 && nTempFd < 0) break;
+    nCopyIndex = stOutput.nCopyIndex;
+    if (stOutput.nSide == kWhiteBackSide) {
+      nPageNumber = 0;
+      eStep = EmitPageCopy(pJob, pState, true);
+      continue;
+    }
+    if (stOutput.nSide == 0 && stOutput.nCopyIndex > 0 && nTempFd >= 0) {
       lseek(nTempFd, 0, SEEK_SET);
     }
+    nPageNumber = anPageNumber[stOutput.nSide];
     eStep = EmitPageCopy(pJob, pState, false);
   }
   DropSpoolFile();
   return eStep;
 }
 
-// The sheet being made under copies per sheet: the input pages that are its
-// sides so far.
-struct Sheet {
-  int nSides = 0;
-  int64_t anPageNumber[2] = {0, 0};
-};
-
-Sheet g_stSheet;
+// Emits every copy of the page whose header has just been read: copy 1 from
+// the input, spooled when uncollated copies are wanted, the others from the
+// spool. A page whose spool could not be made or written is printed once.
+JobStep EmitPageCopies(JobSettings* pJob, PageState* pState) {
+  if (CurrentJobRun().stCopyPlan.bSpool) OpenSpool();
+  const int64_t nPage = nPageNumber;
+  return EmitCopies(pJob, pState, 1, &nPage, 0);
+}
 
 // Emits copies 2 and later of the sheet in hand from the spool; a sheet with
 // a front only gets a white back between its copies. Ends the sheet.
 JobStep RepeatSheet(JobSettings* pJob, PageState* pState) {
-  JobStep eStep = JobStep::kGoOn;
-  for (int nCopy = 1; nCopy < nCopyTotal && nTempFd >= 0 && eStep == JobStep::kGoOn; ++nCopy) {
-    nCopyIndex = nCopy;
-    if (g_stSheet.nSides == 1) {
-      nPageNumber = 0;
-      eStep = EmitPageCopy(pJob, pState, true);
-    }
-    if (nTempFd >= 0) lseek(nTempFd, 0, SEEK_SET);
-    for (int nSide = 0; nSide < g_stSheet.nSides && eStep == JobStep::kGoOn; ++nSide) {
-      nPageNumber = g_stSheet.anPageNumber[nSide];
-      eStep = EmitPageCopy(pJob, pState, false);
-    }
-  }
-  DropSpoolFile();
-  g_stSheet = {};
-  return eStep;
+  SheetInHand& stSheet = CurrentJobRun().stSheet;
+  const SheetInHand stSides = stSheet;
+  stSheet = {};
+  return EmitCopies(pJob, pState, stSides.nSides, stSides.anPageNumber.data(), 1);
 }
 
 // Emits the page whose header has just been read as the next side of the
@@ -266,7 +280,8 @@ JobStep RepeatSheet(JobSettings* pJob, PageState* pState) {
 // blank is no side: it leaves the spool as it was. A sheet with both sides
 // is then repeated.
 JobStep EmitSheetSide(JobSettings* pJob, PageState* pState) {
-  if (g_stSheet.nSides == 0 && nTempFd < 0) OpenSpool();
+  SheetInHand& stSheet = CurrentJobRun().stSheet;
+  if (stSheet.nSides == 0 && nTempFd < 0) OpenSpool();
   nCopyIndex = 0;
   const off_t nSpoolStart = nTempFd >= 0 ? lseek(nTempFd, 0, SEEK_CUR) : -1;
   pState->nPageFlags &= static_cast<uint16_t>(~kPageFlagBlank);
@@ -276,15 +291,15 @@ JobStep EmitSheetSide(JobSettings* pJob, PageState* pState) {
   // the spool: like a blank page, it is no side.
   const bool bBlank = (pState->nPageFlags & kPageFlagBlank) != 0;
   const bool bSpooled = nTempFd < 0 || lseek(nTempFd, 0, SEEK_CUR) > nSpoolStart;
-  if (bBlank || !bSpooled) {
+  if (RollsBackSide(bBlank, bSpooled)) {
     if (nTempFd >= 0 && nSpoolStart >= 0 &&
         (ftruncate(nTempFd, nSpoolStart) != 0 || lseek(nTempFd, nSpoolStart, SEEK_SET) < 0)) {
       DropSpoolFile();
     }
     return JobStep::kGoOn;
   }
-  g_stSheet.anPageNumber[g_stSheet.nSides++] = nPageNumber;
-  return g_stSheet.nSides == 2 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
+  stSheet.anPageNumber[static_cast<size_t>(stSheet.nSides++)] = nPageNumber;
+  return stSheet.nSides == 2 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
 }
 
 // A new-sheet marker: in a duplex job whose last sheet has a front only (an
@@ -293,7 +308,8 @@ JobStep EmitSheetSide(JobSettings* pJob, PageState* pState) {
 // hand is finished first, copies included.
 JobStep StartNewSheet(JobSettings* pJob, PageState* pState) {
   if (!IsDuplex(pJob->stSettings)) return JobStep::kGoOn;
-  JobStep eStep = g_stSheet.nSides > 0 ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
+  const bool bSheetInHand = CurrentJobRun().stSheet.nSides > 0;
+  JobStep eStep = bSheetInHand ? RepeatSheet(pJob, pState) : JobStep::kGoOn;
   if (eStep == JobStep::kGoOn && pState->pPageWork->nPagesWritten % 2 == 1) {
     nCopyIndex = 0;
     nPageNumber = 0;
@@ -310,6 +326,8 @@ int16_t FinishJob(JobStep eStep) {
       return 0;
     case JobStep::kFailed:
       return FailJob();
+    case JobStep::kAborted:
+      return AbortJob();
     case JobStep::kGoOn:
     case JobStep::kEndJob:
       break;
@@ -320,15 +338,15 @@ int16_t FinishJob(JobStep eStep) {
 }  // namespace
 
 int GetCancelWakeFd() {
-  return g_stWakePipe.readEnd.Get();
+  return g_stWakePipe.stReadEnd.Get();
 }
 
 void OnSigterm(int) {
   const int nSavedErrno = errno;
   g_nCancelRequested = 1;
-  if (g_stWakePipe.writeEnd.Valid()) {
+  if (g_stWakePipe.stWriteEnd.Valid()) {
     const char cWake = 1;
-    if (write(g_stWakePipe.writeEnd.Get(), &cWake, 1) < 0) {
+    if (write(g_stWakePipe.stWriteEnd.Get(), &cWake, 1) < 0) {
       // The pipe is full: a wake-up is already pending.
     }
   }
@@ -375,9 +393,10 @@ void ClearPrinterOps() {
 }
 
 int AllocJobBuffers(PageState* pState) {
-  g_pPageWork.reset(new (std::nothrow) PageWork{});
-  pState->pPageWork = g_pPageWork.get();
-  return g_pPageWork ? 0 : 1;
+  std::unique_ptr<PageWork>& pPageWork = CurrentJobRun().pPageWork;
+  pPageWork.reset(new (std::nothrow) PageWork{});
+  pState->pPageWork = pPageWork.get();
+  return pPageWork ? 0 : 1;
 }
 
 int16_t StartPageCopy(JobSettings* pJob, int nSequence, PageState* pState) {
@@ -399,10 +418,7 @@ int16_t EndPageCopy(JobSettings* pJob, PageState* pState) {
 
 int16_t RunJob(JobSettings* pJob) {
   PageState stState = {};
-  g_nPageCopiesStarted = 0;
-  g_stSheet = {};
-  ResetOutputError();
-  ResetPageInputReports();
+  StartJobRun();
   if (SetPrinterOps() != 0) {
     std::fputs(kSetOpsFailed, stderr);
     return 1;
@@ -420,7 +436,8 @@ int16_t RunJob(JobSettings* pJob) {
     if (nHeader != 0) {
       if (p == 0) return NoPages();
       // A sheet with a front only still gets all its copies.
-      return FinishJob(g_stSheet.nSides > 0 ? RepeatSheet(pJob, &stState) : JobStep::kEndJob);
+      const bool bSheetInHand = CurrentJobRun().stSheet.nSides > 0;
+      return FinishJob(bSheetInHand ? RepeatSheet(pJob, &stState) : JobStep::kEndJob);
     }
     if (IsNewSheetMarker()) {
       // Before the first page there is no sheet to finish.
@@ -430,8 +447,8 @@ int16_t RunJob(JobSettings* pJob) {
       continue;
     }
     if (p == 0) {
-      SetCopyTotal(pJob);
-      bSheets = CopiesPerSheet(pJob);
+      PlanJobCopies(pJob);
+      bSheets = CurrentJobRun().stCopyPlan.bPerSheet;
     }
     nPageNumber = p + 1;
     const JobStep eStep = bSheets ? EmitSheetSide(pJob, &stState) : EmitPageCopies(pJob, &stState);

@@ -6,7 +6,8 @@
 
 #include "job_settings.h"
 
-// The page work record, allocated once per run and never freed.
+// The page work record of a job, allocated by AllocJobBuffers and owned by
+// the job's record (job_run.h).
 struct PageWork {
   uint64_t nPagesWritten;  // page headers written in the current job
 };
@@ -21,7 +22,7 @@ inline constexpr uint16_t kPageFlagWhiteBack = 0x0002;
 struct PageState {
   int16_t nBandHeight;  // lines per band; the job start sets the page height
   PageWork* pPageWork;  // the page work record
-  uint16_t nPageFlags;  // kPageFlagBlank
+  uint16_t nPageFlags;  // kPageFlagBlank, kPageFlagWhiteBack
 };
 
 // The model family's operations. Each returns a 16-bit status, 0 = success.
@@ -69,7 +70,8 @@ int LoadJobSettings(JobSettings* pJob);
 // The job and copy loop: every page of the input, every copy, the job end.
 // 0 for a job written (also a cancelled or early ended one), 1 when there was
 // nothing to print or the job could not be set up, 10 when the job could not
-// be written.
+// be written or a page body could not be made. Starts by resetting the job's
+// record (job_run.h), so that a process may run several jobs.
 int16_t RunJob(JobSettings* pJob);
 
 // Fills g_stPrinterOps for nModelFamily: 0, or 1 for a family without a table.
@@ -78,7 +80,8 @@ int16_t SetPrinterOps();
 // Sets every slot of g_stPrinterOps to null.
 void ClearPrinterOps();
 
-// Allocates the page work record into pState->pPageWork: 0, or 1.
+// Allocates the job's page work record into pState->pPageWork (the job's
+// record owns it): 0, or 1.
 int AllocJobBuffers(PageState* pState);
 
 // Arms the termination handler and, for nSequence 1, writes the job start.

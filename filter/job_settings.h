@@ -42,8 +42,6 @@ struct PrintSettings {
   int16_t nSkipBlank;  // inner value of VXSkipBlank
 };
 
-// The filter's job record, one per run, zero-filled before the command line
-// is parsed.
 // Inner values of VXDuplex in PrintSettings::nDuplex that print both sides.
 constexpr int16_t kDuplexShortEdge = 1;
 constexpr int16_t kDuplexLongEdge = 2;
@@ -53,6 +51,8 @@ inline bool IsDuplex(const PrintSettings& stSettings) {
   return stSettings.nDuplex == kDuplexShortEdge || stSettings.nDuplex == kDuplexLongEdge;
 }
 
+// The filter's job record, one per run, zero-filled before the command line
+// is parsed.
 struct JobSettings {
   FILE* pInputFile;        // page image input
   char* pszPaperInfoPath;  // -pi: path of the paperinfij2 file

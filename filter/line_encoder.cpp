@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -203,9 +203,9 @@ size_t EncodePixels(const unsigned char* pLine, size_t m, uint32_t nBytes, unsig
 // Makes room for nNeeded bytes; the buffer is left alone when that fails.
 bool ReserveOutput(LineEncoder* pEncoder, size_t nNeeded) {
   if (pEncoder->nOutputSize >= nNeeded) return true;
-  auto* pNew = static_cast<unsigned char*>(malloc(nNeeded));
+  auto* pNew = new (std::nothrow) unsigned char[nNeeded];
   if (pNew == nullptr) return false;
-  free(pEncoder->pOutput);
+  delete[] pEncoder->pOutput;
   pEncoder->pOutput = pNew;
   pEncoder->nOutputSize = nNeeded;
   return true;
@@ -258,7 +258,7 @@ int64_t EncodeLine(LineEncoder* pEncoder, const unsigned char* pLine) {
 }
 
 void FreeLineEncoder(LineEncoder* pEncoder) {
-  free(pEncoder->pOutput);
+  delete[] pEncoder->pOutput;
   pEncoder->pOutput = nullptr;
   pEncoder->nOutputSize = 0;
 }

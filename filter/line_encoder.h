@@ -17,7 +17,7 @@ struct LineEncoder {
 // buffer cannot be allocated.
 int64_t EncodeLine(LineEncoder* pEncoder, const unsigned char* pLine);
 
-// Releases the encoder's output buffer.
+// Releases the encoder's output buffer (allocated by EncodeLine with new[]).
 void FreeLineEncoder(LineEncoder* pEncoder);
 
 // Converts nPixels RGB pixels to grey: (int)(0.11*B + 0.59*G + 0.3*R).

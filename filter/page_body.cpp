@@ -4,17 +4,26 @@
 // with a repeat count of up to 256. Encoded lines are gathered in a page
 // output buffer and leave in large blocks; a body that fits in the buffer is
 // kept there and sent again as it stands for the next uncollated copy of the
-// same page, which the copy spool replays byte for byte.
+// same page, which the copy spool replays byte for byte (the job's copy plan
+// says which copies are such replays).
+//
+// A body that cannot be made (no memory for its work areas, a band that does
+// not hold the page) fails the job: the page body operation notes the cause
+// in the job's record and returns non-zero, and the job loop ends the job.
 #undef NDEBUG  // the assertions guard programming errors in every build
 #include "page_body.h"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
+#include "copy_plan.h"
+#include "job_run.h"
 #include "line_encoder.h"
 #include "paper_facts.h"
 #include "pjl_framing.h"
@@ -54,37 +63,24 @@ std::unique_ptr<unsigned char[]> AllocBytes(size_t nSize) {
   return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[nSize]);
 }
 
-// What decides the bytes of a page body besides the band's pixels.
-struct BodyShape {
-  int32_t nWidth;
-  int32_t nHeight;
-  bool bGray;
-  bool bReversed;
-  bool operator==(const BodyShape&) const = default;
-};
-
-// A page output buffer, kept for the whole run, and the page body it still
-// holds whole, if any: the body of copy nCopyIndex of a page.
+// A page output buffer, kept for the whole run; what body it holds for the
+// job is its KeptBody in the job's record.
 struct PageOutput {
   std::unique_ptr<unsigned char[]> pData;
   size_t nSize = 0;
-  size_t nKeptLength = 0;  // 0: no body kept
-  int64_t nKeptPageNumber = -1;
-  int nKeptCopyIndex = -1;
-  BodyShape stKeptShape{};
-  uint64_t nLastUse = 0;  // when a body was last written into it
+  KeptBody* pKept = nullptr;  // the job's record of its body
 
   // True when it holds the body that the copy before this one of the page
   // had, for pixels of this shape.
   bool HoldsCopyBefore(const BodyShape& stShape) const {
-    return nKeptLength != 0 && nKeptPageNumber == nPageNumber && nKeptCopyIndex == nCopyIndex - 1 &&
-           stKeptShape == stShape;
+    return pKept->nLength != 0 && pKept->nPageNumber == nPageNumber &&
+           pKept->nCopyIndex == nCopyIndex - 1 && pKept->stShape == stShape;
   }
 
   // Makes the buffer at least nNeeded bytes large. False when that fails.
   bool Reserve(size_t nNeeded) {
     if (nSize >= nNeeded) return true;
-    nKeptLength = 0;
+    pKept->nLength = 0;
     pData = AllocBytes(nNeeded);
     nSize = pData ? nNeeded : 0;
     return pData != nullptr;
@@ -95,42 +91,42 @@ struct PageOutput {
 // copies) writes the sides of a sheet, and its white back, in turn: it
 // keeps one body for each, so that the further copies of the sheet are
 // written without encoding them again. Every other job uses the first.
-constexpr size_t kSheetBodies = 3;
-std::array<PageOutput, kSheetBodies> g_aPageOutputs;
-uint64_t g_nOutputUses = 0;
+std::array<PageOutput, kMaxKeptBodies> g_aPageOutputs;
 
-// How many page output buffers the job keeps bodies in.
-size_t OutputsFor(const PrintSettings& stSettings) {
-  const bool bCopiesPerSheet =
-      stSettings.nCollate == 0 && stSettings.nCopies > 1 && IsDuplex(stSettings);
-  return bCopiesPerSheet ? kSheetBodies : 1;
+// The first nOutputs page output buffers, each tied to its kept body in the
+// job's record.
+std::span<PageOutput> OutputsOfJob(size_t nOutputs) {
+  JobRun& stRun = CurrentJobRun();
+  for (size_t i = 0; i < nOutputs; ++i) g_aPageOutputs[i].pKept = &stRun.aKeptBodies[i];
+  return std::span<PageOutput>(g_aPageOutputs.data(), nOutputs);
 }
 
 // The buffer that holds the body of the copy before this one of the page,
-// or nullptr.
-PageOutput* KeptBodyOf(const BodyShape& stShape, size_t nOutputs) {
-  if (nCopyIndex == 0) return nullptr;
-  for (size_t i = 0; i < nOutputs; ++i) {
-    if (g_aPageOutputs[i].HoldsCopyBefore(stShape)) return &g_aPageOutputs[i];
+// when the copy plan makes this copy a replay of it; else nullptr.
+PageOutput* KeptBodyOf(const BodyShape& stShape, const CopyPlan& stPlan,
+                       std::span<PageOutput> outputs) {
+  if (BodySourceOf(stPlan, nPageNumber, nCopyIndex) != BodySource::kReplay) return nullptr;
+  for (PageOutput& output : outputs) {
+    if (output.HoldsCopyBefore(stShape)) return &output;
   }
   return nullptr;
 }
 
 // The buffer a new body is written into: the one that held this page, else
 // one that holds none, else the one written longest ago.
-PageOutput& OutputForNewBody(size_t nOutputs) {
-  const auto first = g_aPageOutputs.begin();
-  const auto last = first + static_cast<std::ptrdiff_t>(nOutputs);
+PageOutput& OutputForNewBody(std::span<PageOutput> outputs) {
+  const auto first = outputs.begin();
+  const auto last = outputs.end();
   auto it = std::find_if(first, last, [](const PageOutput& output) {
-    return output.nKeptLength != 0 && output.nKeptPageNumber == nPageNumber;
+    return output.pKept->nLength != 0 && output.pKept->nPageNumber == nPageNumber;
   });
   if (it == last) {
-    it =
-        std::find_if(first, last, [](const PageOutput& output) { return output.nKeptLength == 0; });
+    it = std::find_if(first, last,
+                      [](const PageOutput& output) { return output.pKept->nLength == 0; });
   }
   if (it == last) {
     it = std::min_element(first, last, [](const PageOutput& a, const PageOutput& b) {
-      return a.nLastUse < b.nLastUse;
+      return a.pKept->nLastUse < b.pKept->nLastUse;
     });
   }
   return *it;
@@ -158,7 +154,7 @@ class PageBodyWriter {
     // control byte per pixel.
     m_nStoreSize = 1 + m_stEncoder.nLineBytes + m_nWidth;
     m_pStore = AllocBytes(m_nStoreSize);
-    m_stOutput.nKeptLength = 0;
+    m_stOutput.pKept->nLength = 0;
     const bool bOutput = m_stOutput.Reserve(std::max(kMinBatchSize, m_nStoreSize));
     m_pBatch = m_stOutput.pData.get();
     m_nBatchSize = m_stOutput.nSize;
@@ -168,7 +164,8 @@ class PageBodyWriter {
   }
 
   // Encodes one RGB line and merges it into the pending group. False when the
-  // page body has to stop (encoder out of memory or a failed write).
+  // page body has to stop: a failed write (OutputError() tells), or the
+  // encoder out of memory.
   bool AddLine(const unsigned char* pRgbLine) {
     // A line equal to the previous one of the page encodes to the same bytes:
     // no need to turn, convert or encode it again.
@@ -187,7 +184,9 @@ class PageBodyWriter {
       pLine = m_pGray.get();
     }
     const int64_t nEncoded = EncodeLine(&m_stEncoder, pLine);
-    if (nEncoded < 0 || static_cast<uint64_t>(nEncoded) > m_nStoreSize) return false;
+    if (nEncoded < 0) return false;
+    // The line store is sized for the longest encoded line (Allocate).
+    assert(static_cast<uint64_t>(nEncoded) <= m_nStoreSize);
     return MergeLine(m_stEncoder.pOutput, static_cast<size_t>(nEncoded));
   }
 
@@ -289,6 +288,38 @@ bool BandHoldsPage(int64_t nLines, size_t nStride) {
          static_cast<uint64_t>(nBandBufferSize) / nStride >= static_cast<uint64_t>(nLines);
 }
 
+// A body that could not be made: the cause goes to the job's record, which
+// ends the job. Returns the page body's failure status.
+int16_t BodyNotMade(int nError) {
+  NoteMakeError(nError);
+  return 1;
+}
+
+// Encodes the band into a new body through stOutput and, when it left in one
+// block, keeps it there for a replay. 0, also for a failed write (the output
+// routine has noted it) or a cancelled job; else BodyNotMade's status.
+int16_t WriteNewBody(const BodyShape& stShape, size_t nStride, PageOutput& stOutput) {
+  const int32_t nHeight = stShape.nHeight;
+  PageBodyWriter writer(static_cast<size_t>(stShape.nWidth), stShape.bGray, stShape.bReversed,
+                        stOutput);
+  if (!writer.Allocate()) return BodyNotMade(ENOMEM);
+  for (int32_t n = 0; n < nHeight; ++n) {
+    // A cancelled job sends nothing more of the page: the cancel sequence follows.
+    if (g_nCancelRequested) return 0;
+    const int32_t nLine = stShape.bReversed ? nHeight - 1 - n : n;
+    if (!writer.AddLine(pBandBuffer + static_cast<size_t>(nLine) * nStride)) {
+      // A failed write is the output's failure, noted there; a write cut by
+      // a termination request is part of the cancel.
+      return g_nCancelRequested || OutputError() != 0 ? 0 : BodyNotMade(ENOMEM);
+    }
+  }
+  if (writer.Finish()) {
+    *stOutput.pKept = {writer.WholeBodyLength(), nPageNumber, nCopyIndex, stShape,
+                       stOutput.pKept->nLastUse};
+  }
+  return 0;
+}
+
 }  // namespace
 
 int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
@@ -301,40 +332,26 @@ int16_t WritePageBody(JobSettings* pJob, PageState* pState) {
   const int32_t nHeight = stSettings.nPixelHeight;
   if (nWidth < 0 || nHeight <= 0) return 0;
   const size_t nStride = kRgbBytes * static_cast<size_t>(nWidth);
-  if (!BandHoldsPage(nHeight, nStride)) return 0;
+  if (!BandHoldsPage(nHeight, nStride)) return BodyNotMade(EINVAL);
 
   const BodyShape stShape{nWidth, nHeight, stSettings.nColorMode == 0,
                           IsReversedPage(stSettings, *pState)};
-  const size_t nOutputs = OutputsFor(stSettings);
+  const CopyPlan stPlan = PlanCopies(stSettings);
+  const std::span<PageOutput> outputs = OutputsOfJob(stPlan.nKeptBodies);
   // A further uncollated copy holds the same pixels as the copy of the same
   // page before it (the spool replays them byte for byte): the same shape
   // gives the same body.
-  if (PageOutput* pKept = KeptBodyOf(stShape, nOutputs)) {
+  if (PageOutput* pHolder = KeptBodyOf(stShape, stPlan, outputs)) {
     if (g_nCancelRequested) return 0;
-    if (WriteOutput(pKept->pData.get(), pKept->nKeptLength) != 0) {
-      pKept->nKeptCopyIndex = nCopyIndex;
+    KeptBody& stKept = *pHolder->pKept;
+    if (WriteOutput(pHolder->pData.get(), stKept.nLength) != 0) {
+      stKept.nCopyIndex = nCopyIndex;
     } else {
-      pKept->nKeptLength = 0;
+      stKept.nLength = 0;
     }
     return 0;
   }
-  PageOutput& stOutput = OutputForNewBody(nOutputs);
-  stOutput.nLastUse = ++g_nOutputUses;
-
-  PageBodyWriter writer(static_cast<size_t>(nWidth), stShape.bGray, stShape.bReversed, stOutput);
-  if (!writer.Allocate()) return 0;
-
-  for (int32_t n = 0; n < nHeight; ++n) {
-    // A cancelled job sends nothing more of the page: the cancel sequence follows.
-    if (g_nCancelRequested) return 0;
-    const int32_t nLine = stShape.bReversed ? nHeight - 1 - n : n;
-    if (!writer.AddLine(pBandBuffer + static_cast<size_t>(nLine) * nStride)) return 0;
-  }
-  if (writer.Finish()) {
-    stOutput.nKeptLength = writer.WholeBodyLength();
-    stOutput.nKeptPageNumber = nPageNumber;
-    stOutput.nKeptCopyIndex = nCopyIndex;
-    stOutput.stKeptShape = stShape;
-  }
-  return 0;
+  PageOutput& stOutput = OutputForNewBody(outputs);
+  stOutput.pKept->nLastUse = ++CurrentJobRun().nBodyWrites;
+  return WriteNewBody(stShape, nStride, stOutput);
 }

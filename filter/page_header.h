@@ -8,7 +8,8 @@
 
 inline constexpr int kPwgHeaderSize = static_cast<int>(pwg_header::kSize);
 
-// Page start: blank test, then the page header. Returns 0.
+// Page start: blank test, then the page header (counted in nPagesWritten
+// when written). Returns 0; a failed write is noted for OutputError().
 int16_t WritePageHeader(JobSettings* pJob, PageState* pState);
 
 // 1 when VXSkipBlank is ON and the page in the band buffer is all 0xFF

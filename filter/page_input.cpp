@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "copy_spool.h"
 #include "input_stream.h"
+#include "job_run.h"
 
 namespace {
 
@@ -40,27 +42,17 @@ constexpr unsigned char kWhite = 0xFF;
 constexpr size_t kPlainNumberDigitsMax = 9;
 constexpr int64_t kPpmMaxValue = 255;
 
-// The image size the last page header gave, when the header was plain: the
-// width, height and maximum value all decimal digits, the maximum value 255.
-struct HeaderImage {
-  bool bPlain = false;
-  int64_t nWidth = 0;
-  int64_t nHeight = 0;
-  bool bNewSheetComment = false;  // the header carries the comment kNewSheetComment
-};
-
 // The comment that, in a header of 0 x 0 pixels, makes the new-sheet marker.
 constexpr std::string_view kNewSheetComment = "#new-sheet";
 // Longest comment whose text is looked at; longer ones are only skipped.
 constexpr size_t kCommentKept = 32;
-HeaderImage g_stHeaderImage;
-bool g_bFitReported = false;
 
 // Buffers of at least this size are aligned to, and advised to use, huge pages.
 constexpr size_t kHugePageSize = size_t{2} << 20;
 constexpr size_t kHugeBufferMin = 2 * kHugePageSize;
 
-// The last band buffer freed, kept for the next band of the same size.
+// The last band buffer freed, kept for the next band of the same size (of
+// this job or the next one of the process: its content is never relied on).
 struct SpareBuffer {
   unsigned char* pData = nullptr;
   int64_t nSize = 0;
@@ -90,7 +82,8 @@ unsigned char* TakeBuffer(int64_t nSize) {
 }
 
 // Allocates the band buffer (nBytesPerLine x nLines bytes) without filling it.
-// 0, or 1 with the message printed.
+// 0, or 1 with the message printed; a buffer that cannot be had is noted
+// for the job, which then fails.
 int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
   FreeBandBuffer();
   if (nBytesPerLine <= 0) {
@@ -101,6 +94,7 @@ int TakeBandBuffer(int64_t nBytesPerLine, int16_t nLines) {
   pBandBuffer = TakeBuffer(nSize);
   if (pBandBuffer == nullptr) {
     std::fputs("ERROR: Insufficient memory!\n", stderr);
+    NoteMakeError(ENOMEM);
     return 1;
   }
   nBandBufferSize = nSize;
@@ -173,7 +167,8 @@ int64_t ReadFittedImage(FILE* pInput, int64_t nWidth, int64_t nHeight, int64_t n
 // band was filled; 1 when no byte could be read or a termination request is
 // pending.
 int FillBandFromInput(FILE* pInput, const PrintSettings& stSettings, int64_t nSize) {
-  const HeaderImage& stImage = g_stHeaderImage;
+  JobRun& stRun = CurrentJobRun();
+  const HeaderImage& stImage = stRun.stHeaderImage;
   // The band is the whole page (the job start makes it so); only then can the
   // image be placed on it.
   const bool bWholePage = nSize == stSettings.nPixelHeight * stSettings.nBytesPerLine;
@@ -183,11 +178,11 @@ int FillBandFromInput(FILE* pInput, const PrintSettings& stSettings, int64_t nSi
   bool bShort = false;
   int64_t nRead = 0;
   if (bFit) {
-    if (!g_bFitReported) {
+    if (!stRun.bFitReported) {
       std::fprintf(stderr, kFittedPages, static_cast<long long>(stImage.nWidth),
                    static_cast<long long>(stImage.nHeight), stSettings.nPixelWidth,
                    stSettings.nPixelHeight);
-      g_bFitReported = true;
+      stRun.bFitReported = true;
     }
     nRead = ReadFittedImage(pInput, stImage.nWidth, stImage.nHeight, stSettings.nPixelWidth,
                             stSettings.nPixelHeight, &bShort);
@@ -222,9 +217,9 @@ int FillBandFromSpool(int64_t nSize) {
 }
 
 // Records the header's number nField (1 width, 2 height, 3 maximum value)
-// in g_stHeaderImage; nValue is -1 for a number that is not plain.
+// in the job's HeaderImage; nValue is -1 for a number that is not plain.
 void NoteHeaderNumber(int nField, int64_t nValue) {
-  HeaderImage& stImage = g_stHeaderImage;
+  HeaderImage& stImage = CurrentJobRun().stHeaderImage;
   if (nValue < 0 || (nField == 3 && nValue != kPpmMaxValue)) stImage.bPlain = false;
   if (nField == 1) stImage.nWidth = nValue;
   if (nField == 2) stImage.nHeight = nValue;
@@ -275,7 +270,7 @@ int ReadPpmHeader(FILE* pInput) {
 
     if (nField == 0) {
       if (std::strcmp(szToken.data(), "P6") != 0) return -1;
-      g_stHeaderImage = {true, 0, 0};
+      CurrentJobRun().stHeaderImage = {true, 0, 0};
     } else {
       anField[nField] = ConvertDecimal(szToken.data());
       NoteHeaderNumber(nField, IsPlainNumber(szToken.data()) ? anField[nField] : -1);
@@ -283,7 +278,7 @@ int ReadPpmHeader(FILE* pInput) {
     if (nField == kPpmFieldCount - 1) {
       DebugTrace("PPM Header:width(%d) length(%d) maxColor(%d)\n", anField[1], anField[2],
                  anField[3]);
-      g_stHeaderImage.bNewSheetComment = bNewSheetComment;
+      CurrentJobRun().stHeaderImage.bNewSheetComment = bNewSheetComment;
       return 0;
     }
     ++nField;
@@ -293,7 +288,7 @@ int ReadPpmHeader(FILE* pInput) {
 }
 
 bool IsNewSheetMarker() {
-  const HeaderImage& stImage = g_stHeaderImage;
+  const HeaderImage& stImage = CurrentJobRun().stHeaderImage;
   return stImage.bNewSheetComment && stImage.bPlain && stImage.nWidth == 0 && stImage.nHeight == 0;
 }
 
@@ -343,10 +338,6 @@ int16_t ReadPage(JobSettings* pJob, PageState* pState) {
     nLinesDone += nLines;
     if (nLinesDone >= stSettings.nPixelHeight) return nStatus;
   }
-}
-
-void ResetPageInputReports() {
-  g_bFitReported = false;
 }
 
 int16_t WriteWhitePage(JobSettings* pJob, PageState* pState) {

@@ -1,4 +1,6 @@
-// Page image input (raw PPM "P6") and the copy spool file.
+// Page image input: the PPM ("P6") header parser, the page reader with its
+// band buffer, and the white back of a sheet. The copy spool file itself is
+// copy_spool.h's.
 #pragma once
 
 #include <cstdint>
@@ -23,24 +25,17 @@ bool IsNewSheetMarker();
 // Reads one page copy band by band (input, spooling it; or the spool file)
 // and runs the page start and page body for each band. An image that ends
 // early is completed with white, with a "WARNING: " line naming the page
-// (nPageNumber). 0 on success.
+// (nPageNumber). 0 on success; non-zero when the page could not be read, or
+// the status of a page start or page body that failed.
 int16_t ReadPage(JobSettings* pJob, PageState* pState);
 
 // Emits the white back of a sheet: a full page of 0xFF through the page start
 // and page body, flagged kPageFlagWhiteBack so that the blank test keeps it.
-// 0 on success.
+// 0 on success; else 1 without a band buffer, or the failed step's status.
 int16_t WriteWhitePage(JobSettings* pJob, PageState* pState);
-
-// Forgets what the page input reported for an earlier job of the process
-// (the one warning per job about pages that do not fit the paper).
-void ResetPageInputReports();
 
 // Allocates the zero-filled band buffer: 0, or 1 on failure.
 int AllocBandBuffer(int64_t nBytesPerLine, int16_t nLines);
 
 // Frees the band buffer, if any, and sets pBandBuffer to nullptr.
 void FreeBandBuffer();
-
-// Creates a new spool file in TMPDIR (or /tmp), O_EXCL, mode 0600; leaves its
-// path in pszPath. The open descriptor, or -1.
-int CreateTempFile(char* pszPath, int nSize);

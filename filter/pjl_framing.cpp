@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "job_run.h"
 #include "job_setting_log.h"
 #include "paper_facts.h"
 #include "vxfiletool.h"
@@ -54,12 +55,11 @@ constexpr int16_t kManualFeedSlot = 7;
 
 constexpr size_t kCancelSequenceLength = 5768;
 
-// errno of the first failed write or flush of printer output, 0 while none.
-int g_nOutputError = 0;
-
+// Keeps the errno of the job's first failed write or flush of printer output.
 void NoteOutputFailure() {
-  if (g_nCancelRequested || g_nOutputError != 0) return;
-  g_nOutputError = errno != 0 ? errno : EIO;
+  int& nOutputError = CurrentJobRun().nOutputError;
+  if (g_nCancelRequested || nOutputError != 0) return;
+  nOutputError = errno != 0 ? errno : EIO;
 }
 
 void WriteText(std::string_view text) {
@@ -213,11 +213,7 @@ bool FlushOutput() {
 }
 
 int OutputError() {
-  return g_nOutputError;
-}
-
-void ResetOutputError() {
-  g_nOutputError = 0;
+  return CurrentJobRun().nOutputError;
 }
 
 int16_t WriteJobHeader(JobSettings* pJob, PageState* pState) {

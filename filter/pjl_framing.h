@@ -16,11 +16,9 @@ bool FlushOutput();
 
 // The errno of the first write or flush of the job that failed, or 0. A write
 // that fails while a termination request is pending is not counted: the job
-// is being cancelled, and an interrupted write is part of that.
+// is being cancelled, and an interrupted write is part of that. A new job
+// (RunJob) starts with none.
 int OutputError();
-
-// Forgets the output failure of an earlier job of the process.
-void ResetOutputError();
 
 // The PJL job header and "RaS2"; sets nBandHeight and zeroes nPagesWritten. Returns 0.
 int16_t WriteJobHeader(JobSettings* pJob, PageState* pState);

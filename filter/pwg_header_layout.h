@@ -1,5 +1,5 @@
-// The layout of a PWG Raster page header (PWG 5102.4, the same layout as the
-// CUPS raster version 2 header): its size, the byte offsets of the fields this
+// The layout of a PWG Raster page header (the same layout as the CUPS raster
+// version 2 header): its size, the byte offsets of the fields this
 // system writes and reads, and the colour space codes. Numeric fields are
 // unsigned 32-bit big-endian numbers; text fields are NUL-padded.
 #pragma once

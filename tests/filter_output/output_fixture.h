@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "job_driver.h"
+#include "job_run.h"
 #include "vxfiletool.h"
 
 using Bytes = std::vector<unsigned char>;
@@ -19,6 +20,7 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetRcInfo(GetProgramRcInfo());
+    StartJobRun();  // no failure or kept body of an earlier test
     m_stState.pPageWork = &m_stWork;
     m_stJob.stSettings.nColorMode = 1;
   }

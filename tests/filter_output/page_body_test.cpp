@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
+#include "job_run.h"
 #include "output_fixture.h"
 #include "stdout_capture.h"
 
@@ -118,13 +120,20 @@ TEST_F(PageBodyTest, WritesNothing) {
   EXPECT_EQ(WriteBody(), "") << "job cancelled";
 }
 
+// A band that does not hold the page is not read, and the body it cannot
+// give fails the job rather than leaving a page header without its lines.
 TEST_F(PageBodyTest, BandShorterThanThePageIsNotRead) {
   SetPage({kLineA, kLineB});
-  nBandBufferSize = 11;
-  EXPECT_EQ(WriteBody(), "");
-  pBandBuffer = nullptr;
-  nBandBufferSize = 12;
-  EXPECT_EQ(WriteBody(), "");
+  for (const bool bBand : {true, false}) {
+    SCOPED_TRACE(bBand ? "band one byte short" : "no band");
+    StartJobRun();
+    pBandBuffer = bBand ? m_band.data() : nullptr;
+    nBandBufferSize = bBand ? 11 : 12;
+    int16_t nStatus = 0;
+    EXPECT_EQ(CaptureStdout([&] { nStatus = WritePageBody(&m_stJob, &m_stState); }), "");
+    EXPECT_NE(nStatus, 0);
+    EXPECT_EQ(CurrentJobRun().nMakeError, EINVAL);
+  }
 }
 
 // Lines of more than 7200 pixels, turned and in grey, come out whole.

@@ -18,6 +18,8 @@
 //                                    past N bytes;
 //                      "input:N"     the read() of standard input that takes it past
 //                                    N bytes.
+//   FAULT_NEW_SIZE     every operator new[] (nothrow) of exactly this many bytes
+//                      returns nullptr, as when the memory has run out.
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -95,7 +98,22 @@ bool StreamWriteFails(FILE* pFile) {
   return pFile != nullptr && WriteFails(fileno(pFile));
 }
 
+// True when FAULT_NEW_SIZE names nSize.
+bool AllocationFails(size_t nSize) {
+  const char* pszSize = getenv("FAULT_NEW_SIZE");
+  return pszSize != nullptr && *pszSize != '\0' && strtoull(pszSize, nullptr, 10) == nSize;
+}
+
 }  // namespace
+
+// The program's nothrow array allocation; the next one in the lookup order
+// (the sanitizer's or the C++ library's) does the real work.
+void* operator new[](size_t nSize, const std::nothrow_t& stTag) noexcept {
+  if (AllocationFails(nSize)) return nullptr;
+  using NewFn = void* (*)(size_t, const std::nothrow_t&);
+  static const NewFn pfnNext = Next<NewFn>("_ZnamRKSt9nothrow_t");
+  return pfnNext(nSize, stTag);
+}
 
 extern "C" {
 
