@@ -98,8 +98,12 @@ TEST(PageHeaderRead, TakesThePageSizeAndRefusesTheRest) {
     const HeaderOutcome outcome = ReadOneHeader(c.strInput, &nCancel);
     EXPECT_EQ(outcome.result, c.expected);
     EXPECT_EQ(outcome.bEnd, c.bEnd);
-    if (c.pszError != nullptr) EXPECT_EQ(outcome.strError, c.pszError);
-    if (c.expected == PumpResult::kDone) EXPECT_EQ(outcome.nNextByte, c.nNextByte);
+    if (c.pszError != nullptr) {
+      EXPECT_EQ(outcome.strError, c.pszError);
+    }
+    if (c.expected == PumpResult::kDone) {
+      EXPECT_EQ(outcome.nNextByte, c.nNextByte);
+    }
   }
 }
 

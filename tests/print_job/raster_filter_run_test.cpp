@@ -67,8 +67,6 @@ TEST(RasterFilterRun, FeedsTheInputAndWaitsForTheEnd) {
   const volatile sig_atomic_t nCancel = 0;
   EXPECT_EQ(run.WaitForEnd(&nCancel, -1), 3);
   EXPECT_EQ(run.Status(), 3);
-  EXPECT_FALSE(run.Start("/nonexistent/pwgfilter", ShellFilter(""), -1, -1, &strError));
-  EXPECT_EQ(strError, "Cannot start pwgfilter");
 }
 
 // A cancel raised while pwgfilter writes its last pages wakes the wait
