@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "ppd_info.h"
 #include "prepared_document.h"
 #include "raster_filter_command.h"
+#include "raster_filter_run.h"
 #include "render_pipeline.h"
 #include "renderer_choice.h"
 #include "write_all.h"
@@ -30,13 +32,6 @@
 namespace {
 
 constexpr char kUsage[] = "Usage: %s job-id user title copies options [file]\n";
-// How long pwgfilter may take to end once asked to (SIGTERM) before it is
-// killed.
-constexpr int kStopGraceMillis = 20000;
-// Step of the wait for pwgfilter's end, in which a cancel request is seen.
-constexpr int kFinishPollMillis = 50;
-// pwgfilter's exit status for a job whose output could not be written.
-constexpr int kPrintingFailed = 10;
 
 int Fail(const std::string& strWhy) {
   std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
@@ -74,17 +69,19 @@ bool SaveStandardInput(const std::string& strPath) {
   return target.Get() >= 0 && CopyAll(STDIN_FILENO, target.Get()) && target.Close();
 }
 
-// The reason of a failed job for pwgfilter's exit status: its own "ERROR: "
-// lines have said what went wrong.
-std::string RasterFilterFailure(int nStatus) {
-  if (nStatus == kPrintingFailed) return "The printer job could not be written";
-  return "pwgfilter ended with status " + std::to_string(nStatus);
+// The settings tool's messages, for the print system's log only.
+void LogToolMessages(const std::string& strMessages) {
+  std::istringstream lines(strMessages);
+  std::string strLine;
+  while (std::getline(lines, strLine)) {
+    if (!strLine.empty()) std::fprintf(stderr, "DEBUG: settings tool: %s\n", strLine.c_str());
+  }
 }
 
 class CupsFilterJob {
  public:
-  CupsFilterJob(const FilterPaths& paths, const volatile sig_atomic_t* pnCancel)
-      : m_paths(paths), m_pnCancel(pnCancel) {}
+  CupsFilterJob(const FilterPaths& paths, const volatile sig_atomic_t* pnCancel, int nCancelWakeFd)
+      : m_paths(paths), m_pnCancel(pnCancel), m_nCancelWakeFd(nCancelWakeFd) {}
 
   int Run(int argc, char* argv[]);
 
@@ -92,12 +89,12 @@ class CupsFilterJob {
   int Prepare(int argc, char* argv[]);
   int Print(const std::string& strUser, const std::string& strTitle);
   RenderOutcome Render();
-  void Cancel();
-  bool RasterFilterEnded(int nMillis = 0);
   int FinishPrint(const RenderOutcome& outcome);
+  int FinishCancelled(const RenderOutcome& outcome, int nStatus);
 
   const FilterPaths& m_paths;
   const volatile sig_atomic_t* m_pnCancel;
+  int m_nCancelWakeFd;
   PpdInfo m_ppd;
   JobRequest m_request;
   JobDirectory m_directory;
@@ -105,11 +102,8 @@ class CupsFilterJob {
   std::string m_strRcPath;
   ModelOffer m_offer;
   JobGeometry m_geometry;
-  ChildProcess m_rasterFilter;
-  Descriptor m_rasterInput;
+  RasterFilterRun m_rasterFilter;
   int m_nPagesSent = 0;
-  bool m_bCancelled = false;
-  int m_nRasterStatus = -1;  // pwgfilter's exit status once it has ended
 };
 
 int CupsFilterJob::Run(int argc, char* argv[]) {
@@ -149,13 +143,14 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
   std::vector<SettingPair> pairs;
   if (!JobRequestPairs(m_request, m_offer, &pairs, &strError)) return Fail(strError);
   LogSettingPairs(pairs);
+  // A refusal names the option in the words the job used for it.
+  for (SettingPair& pair : pairs) pair.strAsked = AskedForSwitch(m_request, pair.strSwitch);
   m_strRcPath = m_directory.FilePath("settings");
-  SettingPair refused;
-  if (!MakeJobSettingsFile(m_paths, m_ppd.strModel, m_strRcPath, pairs, &refused, &strError)) {
-    const std::string strAsked = AskedForSwitch(m_request, refused.strSwitch);
-    return Fail(strAsked.empty()
-                    ? strError
-                    : strAsked + " is refused by the function list of the " + m_ppd.strModel);
+  std::string strToolMessages;
+  if (!WriteJobSettingsFile(m_paths, m_ppd.strModel, m_strRcPath, pairs, &strToolMessages,
+                            &strError)) {
+    LogToolMessages(strToolMessages);
+    return Fail(strError);
   }
   if (!ReadJobGeometry(m_strRcPath, m_offer, &m_geometry, &strError)) {
     return Fail(strError);
@@ -164,15 +159,13 @@ int CupsFilterJob::Prepare(int argc, char* argv[]) {
 }
 
 int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle) {
-  Descriptor rasterRead;
-  if (!MakePipe(&rasterRead, &m_rasterInput)) return Fail("Cannot create a pipe");
   const RasterFilterCommand command = BuildRasterFilterCommand(
       m_offer, m_strRcPath, m_directory.Path(), strUser, strTitle, m_request.strHoldKey);
-  if (!m_rasterFilter.Start(m_paths.pszPwgfilter, command.argv, command.environment,
-                            rasterRead.Get(), -1, -1)) {
-    return Fail("Cannot start pwgfilter");
+  // pwgfilter's output (the printer job) and messages go to CUPS as they are.
+  std::string strError;
+  if (!m_rasterFilter.Start(m_paths.pszPwgfilter, command, -1, -1, &strError)) {
+    return Fail(strError);
   }
-  rasterRead.Close();
   return FinishPrint(Render());
 }
 
@@ -201,70 +194,43 @@ RenderOutcome CupsFilterJob::Render() {
   events.onError = [](const std::string& strWhy) {
     std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
   };
-  RenderOutcome outcome = RenderDocument(job, m_rasterInput.Get(), m_pnCancel, events);
+  RenderOutcome outcome = RenderDocument(job, m_rasterFilter.InputFd(), m_pnCancel, events);
   // pwgfilter that stopped reading is ending and says why; otherwise the
   // rendering does.
-  if (outcome.bOutputClosed && !RasterFilterEnded(kStopGraceMillis)) {
+  if (outcome.bOutputClosed && !m_rasterFilter.EndedWithin(kStopGraceMillis)) {
     std::fprintf(stderr, "ERROR: %s\n", outcome.strOutputError.c_str());
   }
   return outcome;
 }
 
-// True when pwgfilter has ended, waiting up to nMillis milliseconds for it;
-// its status is then in m_nRasterStatus.
-bool CupsFilterJob::RasterFilterEnded(int nMillis) {
-  if (!m_rasterFilter.Running()) return true;
-  int nStatus = -1;
-  if (!m_rasterFilter.WaitFor(nMillis, &nStatus)) return false;
-  m_nRasterStatus = nStatus;
-  return true;
-}
-
-// Passes a termination request on to pwgfilter, which ends the job with the
-// cancel sequence wherever the request finds it; it gets a grace period
-// before it is killed.
-void CupsFilterJob::Cancel() {
-  m_bCancelled = true;
-  if (m_rasterFilter.Running()) m_nRasterStatus = m_rasterFilter.Stop(kStopGraceMillis);
-}
-
 // Ends the input of pwgfilter and collects its status. A termination
 // request while pwgfilter still works on the last pages is passed on as
-// well. Before its first page pwgfilter ends on SIGTERM at once, having
-// written nothing: that too is a clean cancel.
+// well.
 int CupsFilterJob::FinishPrint(const RenderOutcome& outcome) {
-  PumpResult result = outcome.result;
-  if (result == PumpResult::kFailed) {
+  if (outcome.result == PumpResult::kFailed) {
     // The pages stopped in the middle (the reason is reported): pwgfilter
     // ends the job as cancelled instead of filling the page up. pwgfilter
     // that had stopped on its own failed the job itself.
-    if (RasterFilterEnded() && m_nRasterStatus != 0) {
-      return Fail(RasterFilterFailure(m_nRasterStatus));
+    if (m_rasterFilter.EndedWithin(0) && m_rasterFilter.Status() != 0) {
+      return Fail(RasterFilterEndText(m_rasterFilter.Status()));
     }
-    Cancel();
+    m_rasterFilter.Stop();
     return 1;
   }
-  if (result == PumpResult::kDone) {
-    m_rasterInput.Close();
-    // pwgfilter now writes the last pages at the pace the printer takes
-    // them, which has no fixed limit; each step of the wait is short, so a
-    // cancel request is passed on at once.
-    while (!RasterFilterEnded(kFinishPollMillis)) {
-      if (*m_pnCancel) {
-        result = PumpResult::kCancelled;
-        break;
-      }
-    }
-    if (result != PumpResult::kCancelled) {
-      if (m_nRasterStatus != 0) return Fail(RasterFilterFailure(m_nRasterStatus));
-      return 0;
-    }
+  if (outcome.result == PumpResult::kCancelled) {
+    return FinishCancelled(outcome, m_rasterFilter.Stop());
   }
-  if (!m_bCancelled) Cancel();
-  const bool bEndedUnstarted = outcome.nPagesBegun == 0 && m_nRasterStatus == 128 + SIGTERM;
-  if (m_nRasterStatus != 0 && !bEndedUnstarted) {
-    return Fail("pwgfilter did not end the cancelled job cleanly");
-  }
+  m_rasterFilter.CloseInput();
+  const int nStatus = m_rasterFilter.WaitForEnd(m_pnCancel, m_nCancelWakeFd);
+  if (*m_pnCancel) return FinishCancelled(outcome, nStatus);
+  if (nStatus != 0) return Fail(RasterFilterEndText(nStatus));
+  return 0;
+}
+
+// A job cancelled by a termination request, with pwgfilter's status.
+int CupsFilterJob::FinishCancelled(const RenderOutcome& outcome, int nStatus) {
+  const std::string strFault = CancelledEndFault(nStatus, outcome.nPagesBegun);
+  if (!strFault.empty()) return Fail(strFault);
   std::fprintf(stderr, "INFO: Job cancelled\n");
   return 0;
 }
@@ -272,7 +238,7 @@ int CupsFilterJob::FinishPrint(const RenderOutcome& outcome) {
 }  // namespace
 
 int RunCupsFilter(const FilterPaths& paths, int argc, char* argv[],
-                  const volatile sig_atomic_t* pnCancel) {
-  CupsFilterJob job(paths, pnCancel);
+                  const volatile sig_atomic_t* pnCancel, int nCancelWakeFd) {
+  CupsFilterJob job(paths, pnCancel, nCancelWakeFd);
   return job.Run(argc, argv);
 }

@@ -64,6 +64,8 @@ class ChildProcess {
   int Stop(int nGraceMillis);
 
   bool Running() const { return m_nPid > 0; }
+  // The child's process id while it runs, -1 otherwise.
+  pid_t Pid() const { return m_nPid; }
 
  private:
   static int DecodeStatus(int nWaitStatus);

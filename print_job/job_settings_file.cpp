@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "child_process.h"
 #include "descriptor.h"
@@ -40,14 +38,6 @@ std::string ReadAll(int nFd) {
     strText.append(acBuffer, static_cast<size_t>(nRead));
   }
   return strText;
-}
-
-void PrintAsDebugLines(const std::string& strMessages) {
-  std::istringstream lines(strMessages);
-  std::string strLine;
-  while (std::getline(lines, strLine)) {
-    if (!strLine.empty()) std::fprintf(stderr, "DEBUG: settings tool: %s\n", strLine.c_str());
-  }
 }
 
 // Path of a model's file "<printers dir><model>/inf/<name>".
@@ -87,6 +77,11 @@ bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
   *pstrToolMessages = ReadAll(readEnd.Get());
   const int nStatus = tool.WaitOrStop(kToolMillis);
   if (nStatus == 0) return true;
+  const SettingPair* pRefused = FindRefusedPair(*pstrToolMessages, pairs);
+  if (pRefused != nullptr && !pRefused->strAsked.empty()) {
+    *pstrError = pRefused->strAsked + " is refused by the function list of the " + strModel;
+    return false;
+  }
   *pstrError = "The job's options do not fit the " + strModel + " (settings tool status " +
                std::to_string(nStatus) + ")";
   return false;
@@ -99,17 +94,4 @@ const SettingPair* FindRefusedPair(const std::string& strToolMessages,
     if (strToolMessages.find(strNamed) != std::string::npos) return &pair;
   }
   return nullptr;
-}
-
-bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
-                         const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
-                         SettingPair* pRefused, std::string* pstrError) {
-  std::string strMessages;
-  *pRefused = SettingPair();
-  if (WriteJobSettingsFile(paths, strModel, strJobRcPath, pairs, &strMessages, pstrError)) {
-    return true;
-  }
-  PrintAsDebugLines(strMessages);
-  if (const SettingPair* pPair = FindRefusedPair(strMessages, pairs)) *pRefused = *pPair;
-  return false;
 }

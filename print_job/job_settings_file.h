@@ -10,17 +10,12 @@
 // Copies the model's settings file to strJobRcPath (mode 0600) and has the
 // settings tool apply the pairs to the copy ("paramset_<model> -rcfile
 // <copy> -md Plain ..."), so every value is checked against the model's
-// function list. On failure every message of the tool has been printed as
-// a "DEBUG: " line (for the print system's log, not for the people who
-// print), *pRefused holds the pair the tool refused (empty when it named
-// none) and *pstrError says what failed.
-bool MakeJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
-                         const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
-                         SettingPair* pRefused, std::string* pstrError);
-
-// As MakeJobSettingsFile, but prints nothing: the settings tool's messages
-// (one per line, as the tool wrote them) are returned in *pstrToolMessages
-// for the caller to report. Safe to call from several threads at once.
+// function list. The tool's messages (one per line, as it wrote them) are
+// returned in *pstrToolMessages, for the print system's log rather than for
+// the people who print. On failure *pstrError says what failed: "<the
+// pair's strAsked> is refused by the function list of the <model>" when the
+// tool named a pair that carries the user's words. Safe to call from several
+// threads at once.
 bool WriteJobSettingsFile(const FilterPaths& paths, const std::string& strModel,
                           const std::string& strJobRcPath, const std::vector<SettingPair>& pairs,
                           std::string* pstrToolMessages, std::string* pstrError);

@@ -63,10 +63,6 @@ PumpResult PagePump::Wait(int nFd, short nEvents) {
   }
 }
 
-PumpResult PagePump::WaitForInput(int nInFd) {
-  return Wait(nInFd, POLLIN);
-}
-
 PumpResult PagePump::WriteAll(const uint8_t* pData, size_t nLength) {
   while (nLength > 0) {
     if (*m_pnCancel) return PumpResult::kCancelled;

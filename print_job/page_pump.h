@@ -47,9 +47,6 @@ class PagePump {
   // Sends pwgfilter's new-sheet marker (kNewSheetMarker).
   PumpResult SendNewSheet();
 
-  // Waits until nInFd has input, its end, or an error to report.
-  PumpResult WaitForInput(int nInFd);
-
   // Pages begun on the output so far, the one in progress included.
   int PagesBegun() const { return m_nPagesBegun; }
 

@@ -3,8 +3,11 @@
 
 #include <string>
 
-// The settings tool's switch ("-md") and the value it is given ("Plain").
+// The settings tool's switch ("-md") and the value it is given ("Plain"),
+// with the option that asked for it in the job's own words ("media-type=
+// stationery"), for a message when the tool refuses it (empty: unknown).
 struct SettingPair {
   std::string strSwitch;
   std::string strValue;
+  std::string strAsked{};
 };

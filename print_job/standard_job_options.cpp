@@ -51,7 +51,7 @@ struct Mapper {
       }
       pszItem = pszTwin;
     }
-    pPairs->push_back({SwitchOf(nParam), pszItem});
+    pPairs->push_back({SwitchOf(nParam), pszItem, strAsked});
     return true;
   }
 
@@ -78,7 +78,7 @@ struct Mapper {
                    std::to_string(pOffer->nCopiesMax) + ")";
       return false;
     }
-    pPairs->push_back({SwitchOf(kParamCopies), std::to_string(nCopies)});
+    pPairs->push_back({SwitchOf(kParamCopies), std::to_string(nCopies), strAsked});
     return true;
   }
 

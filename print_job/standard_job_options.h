@@ -27,7 +27,8 @@ struct StandardJobOptions {
 
 // Turns the options into settings-tool pairs in the order of the settings
 // table ("-md", "-pt", "-inslot", "-reso", "-copies", "-collate", "-corm",
-// "-duplex", "-sb"); "-copies" is always given. Every item must be one the
+// "-duplex", "-sb"); "-copies" is always given. Each pair carries the
+// option that asked for it in the job's words ("sides=two-sided-long-edge"). Every item must be one the
 // model's function list enables (offer), or print as one that is, which
 // then takes its place ("Auto" colour for "FullColor"), and the copies must
 // lie in the model's range. Anything else is refused: false with a message

@@ -23,8 +23,12 @@ constexpr char kProcessName[] = "_papplJobProcess";
 constexpr char kRasterName[] = "_papplJobProcessRaster";
 
 // How often a waiting worker or stream looks at the printer again when
-// nothing wakes it (a job cancelled, the printer resumed).
-constexpr auto kLookInterval = std::chrono::milliseconds(200);
+// nothing wakes it. PAPPL's events wake them (WakeJobOrder) for nearly
+// every change; the look is a safety net for the changes PAPPL 1.3.1
+// reports through no event: papplPrinterCancelAllJobs (a printer deleted)
+// marks its jobs cancelled silently, and the stream's own time limit
+// passes without one.
+constexpr auto kLookInterval = std::chrono::seconds(1);
 // The longest a stream waits for its turn before its job is cancelled
 // (its client's connection stays open meanwhile).
 constexpr auto kStreamWaitLimit = std::chrono::minutes(10);
@@ -149,6 +153,10 @@ bool JobOrderActive(std::string* pstrWhy) {
     }
   }
   return true;
+}
+
+void WakeJobOrder() {
+  Board().Wake();
 }
 
 bool PrinterIsBusy(pappl_printer_t* printer) {

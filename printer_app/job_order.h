@@ -32,3 +32,7 @@ bool JobOrderActive(std::string* pstrWhy);
 // stream sent now is answered server-error-busy (the client retries)
 // before PAPPL makes its job.
 bool PrinterIsBusy(pappl_printer_t* printer);
+
+// Wakes the waiting worker threads and streams (job_events.h): PAPPL
+// changed a job or printer.
+void WakeJobOrder();

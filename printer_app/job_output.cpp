@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "app_context.h"
 #include "crash_recovery.h"
+#include "job_events.h"
 #include "job_settings_file.h"
 #include "log_detail.h"
 #include "page_pump.h"
@@ -22,28 +24,12 @@
 
 namespace {
 
-constexpr int kWatchMillis = 20;                   // how often the cancel watch looks
-constexpr int kFilterWaitMillis = 30 * 60 * 1000;  // a job's longest run after its last page
-constexpr int kKillWaitMillis = 10000;
+// The longest the cancel watch goes without asking PAPPL whether the job
+// is cancelled. PAPPL's event for papplJobCancel wakes it at once
+// (job_events.h); papplPrinterCancelAllJobs (a printer deleted) cancels
+// its printing job without an event, and only this look sees that.
+constexpr auto kCancelLookInterval = std::chrono::milliseconds(500);
 constexpr size_t kCopyBufferSize = 1 << 16;
-
-// The words a user gave for the option behind a settings-tool switch.
-std::string DescribeSwitch(const std::string& strSwitch, const StandardJobOptions& options) {
-  if (strSwitch == "-md") return "media-type=" + options.strMediaType;
-  if (strSwitch == "-pt")
-    return "media=" + options.strMedia + (options.bBorderless ? " (borderless)" : "");
-  if (strSwitch == "-inslot") return "media-source=" + options.strMediaSource;
-  if (strSwitch == "-reso") return "print-quality=" + std::to_string(options.nPrintQuality);
-  if (strSwitch == "-copies") return "copies=" + std::to_string(options.nCopies);
-  if (strSwitch == "-collate") {
-    return options.eCollate == StandardJobOptions::Collate::kCollated
-               ? "multiple-document-handling=separate-documents-collated-copies"
-               : "multiple-document-handling=separate-documents-uncollated-copies";
-  }
-  if (strSwitch == "-corm") return "print-color-mode=" + options.strColorMode;
-  if (strSwitch == "-duplex") return "sides=" + options.strSides;
-  return strSwitch;
-}
 
 }  // namespace
 
@@ -56,12 +42,8 @@ JobOutput::JobOutput(pappl_job_t* pJob, pappl_device_t* pDevice, const AppContex
       m_deviceJob(pDevice, papplJobGetID(pJob)) {}
 
 JobOutput::~JobOutput() {
-  if (m_filter.Running()) {
-    SignalChildren(SIGTERM);
-    m_input.Close();
-    WaitForFilter();
-  }
-  m_input.Close();
+  m_filter.CloseInput();
+  m_filter.Stop();  // at once when Finish has reaped pwgfilter already
   StopWatch();
   if (m_forwarder.joinable()) m_forwarder.join();
 }
@@ -106,6 +88,11 @@ bool JobOutput::Start(const StandardJobOptions& options) {
     Fail("Cannot create the job's temporary directory");
     return false;
   }
+  m_cancelWake.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (m_cancelWake.Get() < 0) {
+    Fail("Cannot create an event descriptor");
+    return false;
+  }
   if (!MakeSettings(options) || !StartFilter()) return false;
   m_white.assign(static_cast<size_t>(m_geometry.nWidth) * 3, 0xFF);
   m_watcher = std::thread(&JobOutput::WatchCancel, this);
@@ -127,10 +114,7 @@ bool JobOutput::MakeSettings(const StandardJobOptions& options) {
   if (!WriteJobSettingsFile(m_context.Paths(), m_driver.offer.strModel, m_strRcPath, pairs,
                             &strMessages, &strError)) {
     if (!strMessages.empty()) Report(PAPPL_LOGLEVEL_DEBUG, "settings tool: " + strMessages);
-    const SettingPair* pRefused = FindRefusedPair(strMessages, pairs);
-    Fail(pRefused == nullptr ? strError
-                             : DescribeSwitch(pRefused->strSwitch, options) +
-                                   " is not offered by the " + m_driver.offer.strModel);
+    Fail(strError);
     return false;
   }
   if (!ReadJobGeometry(m_strRcPath, m_driver.offer, &m_geometry, &strError)) {
@@ -141,11 +125,9 @@ bool JobOutput::MakeSettings(const StandardJobOptions& options) {
 }
 
 bool JobOutput::StartFilter() {
-  Descriptor inputRead;
   Descriptor outputWrite;
   Descriptor messagesWrite;
-  if (!MakePipe(&inputRead, &m_input) || !MakePipe(&m_output, &outputWrite) ||
-      !MakePipe(&m_messages, &messagesWrite)) {
+  if (!MakePipe(&m_output, &outputWrite) || !MakePipe(&m_messages, &messagesWrite)) {
     Fail("Cannot create a pipe");
     return false;
   }
@@ -157,13 +139,11 @@ bool JobOutput::StartFilter() {
   pappl_devmetrics_t metrics;
   papplDeviceGetMetrics(m_pDevice, &metrics);
   m_nDeviceBytesAtStart = metrics.write_bytes;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_filter.Start(m_context.strPwgfilter, command.argv, command.environment, inputRead.Get(),
-                        outputWrite.Get(), messagesWrite.Get())) {
-      Fail("Cannot start pwgfilter");
-      return false;
-    }
+  std::string strError;
+  if (!m_filter.Start(m_context.strPwgfilter, command, outputWrite.Get(), messagesWrite.Get(),
+                      &strError)) {
+    Fail(strError);
+    return false;
   }
   m_forwarder = std::thread(&JobOutput::ForwardOutput, this);
   return true;
@@ -228,65 +208,33 @@ void JobOutput::ForwardOutput() {
 }
 
 // Raises the cancel flag and passes the request on as SIGTERM once PAPPL
-// marks the job cancelled.
+// marks the job cancelled. Sleeps until PAPPL reports an event (or the
+// safety-net look is due), not in short steps.
 void JobOutput::WatchCancel() {
-  std::unique_lock<std::mutex> lock(m_watchMutex);
+  JobEventBell& bell = JobEvents();
+  uint64_t nSeen = bell.Count();
   while (!m_bStopWatch) {
     if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) {
       m_nCancel = 1;
       Report(PAPPL_LOGLEVEL_INFO, "Cancelling the printer job");
-      SignalChildren(SIGTERM);
+      m_filter.Signal(SIGTERM);
       m_deviceJob.Cancel();  // a write the printer does not take ends soon
+      const uint64_t nOne = 1;
+      [[maybe_unused]] const ssize_t nWritten = write(m_cancelWake.Get(), &nOne, sizeof nOne);
     }
-    m_watchWake.wait_for(lock, std::chrono::milliseconds(kWatchMillis));
+    nSeen = bell.WaitPast(nSeen, kCancelLookInterval, [this] { return m_bStopWatch.load(); });
   }
-}
-
-void JobOutput::SignalChildren(int nSignal) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_filter.Signal(nSignal);
-  if (m_pRenderer != nullptr) m_pRenderer->Signal(nSignal);
-}
-
-void JobOutput::WatchRenderer(ChildProcess* pRenderer) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_pRenderer = pRenderer;
-  if (m_nCancel != 0) m_pRenderer->Signal(SIGTERM);
-}
-
-void JobOutput::UnwatchRenderer() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_pRenderer = nullptr;
-}
-
-// Reaps pwgfilter within the time limit, then kills it and gives it a last
-// short while; its status, or -1 when it could not be reaped.
-int JobOutput::WaitForFilter() {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kFilterWaitMillis);
-  int nStatus = -1;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_filter.WaitFor(kWatchMillis, &nStatus)) return nStatus;
-  }
-  Report(PAPPL_LOGLEVEL_ERROR, "pwgfilter did not end in time");
-  SignalChildren(SIGKILL);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_filter.WaitFor(kKillWaitMillis, &nStatus) ? nStatus : -1;
 }
 
 void JobOutput::StopWatch() {
-  {
-    std::lock_guard<std::mutex> lock(m_watchMutex);
-    m_bStopWatch = true;
-  }
-  m_watchWake.notify_all();
+  m_bStopWatch = true;
+  JobEvents().Ring();  // the watch sees its stop under the bell's lock
   if (m_watcher.joinable()) m_watcher.join();
 }
 
 bool JobOutput::WriteAll(const uint8_t* pData, size_t nLength) {
   if (m_nCancel != 0) return false;
-  if (::WriteAll(m_input.Get(), pData, nLength, &m_nCancel)) return true;
+  if (::WriteAll(m_filter.InputFd(), pData, nLength, &m_nCancel)) return true;
   if (m_nCancel == 0) InputClosed("pwgfilter stopped reading the pages");
   return false;
 }
@@ -321,14 +269,16 @@ bool JobOutput::SendNewSheet() {
 }
 
 bool JobOutput::Finish() {
+  int nStatus = -1;
   if (!m_strFailure.empty() || m_nCancel != 0 || m_bPageOpen) {
     // A job cut off in a page: pwgfilter ends it in its cancelled form
     // instead of completing the page.
-    SignalChildren(SIGTERM);
+    nStatus = m_filter.Stop();
+  } else {
+    m_filter.CloseInput();
+    nStatus = m_filter.WaitForEnd(&m_nCancel, m_cancelWake.Get());
   }
-  if (m_nCancel == 0 && m_strFailure.empty() && !m_bPageOpen) m_input.Close();
-  const int nStatus = WaitForFilter();
-  m_input.Close();
+  m_filter.CloseInput();
   StopWatch();
   if (m_forwarder.joinable()) m_forwarder.join();
   papplDeviceFlush(m_pDevice);
@@ -338,9 +288,9 @@ bool JobOutput::Finish() {
   ReportImpressions(true);
   if (m_nCancel == 0 && papplJobIsCanceled(m_pJob)) m_nCancel = 1;
   if (m_nCancel != 0) {
-    if (nStatus != 0 && nStatus != 128 + SIGTERM) {
-      Report(PAPPL_LOGLEVEL_ERROR,
-             "pwgfilter ended the cancelled job with status " + std::to_string(nStatus));
+    const std::string strFault = CancelledEndFault(nStatus, m_nPagesBegun);
+    if (!strFault.empty()) {
+      Report(PAPPL_LOGLEVEL_ERROR, strFault + " (" + RasterFilterEndText(nStatus) + ")");
     }
     Report(PAPPL_LOGLEVEL_INFO, "Job cancelled");
     return true;
@@ -365,13 +315,7 @@ std::string JobOutput::FailureCause(int nStatus, size_t nDeviceBytes) const {
 
 std::string JobOutput::FilterFailure(int nStatus) const {
   if (!m_strFilterError.empty()) return m_strFilterError;
-  if (nStatus < 0) return "pwgfilter did not end in time";
-  if (nStatus > 128) {
-    const char* pszSignal = strsignal(nStatus - 128);
-    return "pwgfilter ended on signal " + std::to_string(nStatus - 128) +
-           (pszSignal != nullptr ? std::string(" (") + pszSignal + ")" : "");
-  }
-  if (nStatus != 0) return "pwgfilter status " + std::to_string(nStatus);
+  if (nStatus != 0) return RasterFilterEndText(nStatus);
   return m_strInputClosed;
 }
 

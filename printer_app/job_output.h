@@ -7,19 +7,17 @@
 #include <signal.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
 #include "descriptor.h"
 #include "guarded_device.h"
 #include "job_directory.h"
 #include "job_geometry.h"
 #include "printed_pages.h"
+#include "raster_filter_run.h"
 #include "standard_job_options.h"
 
 struct AppContext;
@@ -49,7 +47,7 @@ class JobOutput {
   const std::string& DirectoryPath() const { return m_directory.Path(); }
 
   // pwgfilter's standard input, for a page pump.
-  int InputFd() const { return m_input.Get(); }
+  int InputFd() const { return m_filter.InputFd(); }
 
   // Raised when the job is cancelled (watched from its own thread).
   const volatile sig_atomic_t* CancelFlag() const { return &m_nCancel; }
@@ -64,11 +62,6 @@ class JobOutput {
   // a duplex job the next page begins a sheet of its own.
   bool SendNewSheet();
   int PagesBegun() const { return m_nPagesBegun; }
-
-  // A renderer whose end the cancel watch hastens: it gets SIGTERM when the
-  // job is cancelled. Unwatch before reaping it.
-  void WatchRenderer(ChildProcess* pRenderer);
-  void UnwatchRenderer();
 
   // Reports a failure on the job (job-state-message and log; the first one
   // counts); Finish then fails.
@@ -93,8 +86,6 @@ class JobOutput {
   void ForwardOutput();
   void WatchCancel();
   void StopWatch();
-  void SignalChildren(int nSignal);
-  int WaitForFilter();
   void Report(pappl_loglevel_t level, const std::string& strText);
   // Why the device failed, as the job's message says it.
   std::string DeviceFailure() const;
@@ -115,16 +106,12 @@ class JobOutput {
   JobDirectory m_directory;
   std::string m_strRcPath;
   JobGeometry m_geometry;
-  ChildProcess m_filter;
-  Descriptor m_input;     // pwgfilter's standard input
-  Descriptor m_output;    // pwgfilter's standard output
-  Descriptor m_messages;  // pwgfilter's standard error
-  std::mutex m_mutex;     // children: signals and reaping
-  ChildProcess* m_pRenderer = nullptr;
+  RasterFilterRun m_filter;
+  Descriptor m_output;      // pwgfilter's standard output
+  Descriptor m_messages;    // pwgfilter's standard error
+  Descriptor m_cancelWake;  // readable once m_nCancel is raised (an eventfd)
   volatile sig_atomic_t m_nCancel = 0;
-  std::mutex m_watchMutex;  // the cancel watch's stop
-  std::condition_variable m_watchWake;
-  bool m_bStopWatch = false;
+  std::atomic<bool> m_bStopWatch{false};
   std::thread m_forwarder;
   std::thread m_watcher;
   std::atomic<bool> m_bDeviceFailed{false};

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -30,8 +31,8 @@ class OrderBoard {
     virtual bool Print(int nJob) = 0;
   };
 
-  // lookInterval: how long a waiting thread sleeps when nothing wakes it
-  // (a job cancelled or the printer resumed is not reported).
+  // lookInterval: how long a waiting thread sleeps when nothing wakes it,
+  // a safety net for what is never reported (Wake).
   explicit OrderBoard(std::chrono::milliseconds lookInterval) : m_lookInterval(lookInterval) {}
   OrderBoard(const OrderBoard&) = delete;
   OrderBoard& operator=(const OrderBoard&) = delete;
@@ -51,9 +52,17 @@ class OrderBoard {
   // True while the printer's worker runs or a stream prints or waits.
   bool Busy(int nPrinter);
 
+  // Something outside the board changed (a job cancelled, held or
+  // released, a printer stopped or resumed): every waiting thread looks
+  // again now.
+  void Wake();
+
  private:
+  void NoteChangeLocked();  // counts a change and wakes the waiters (lock held)
+
   std::chrono::milliseconds m_lookInterval;
   std::mutex m_mutex;                  // guards m_orders
-  std::condition_variable m_changed;   // a job or stream ended, a thread started
+  std::condition_variable m_changed;   // a job or stream ended, a thread started, Wake
   std::map<int, PrintOrder> m_orders;  // by printer id
+  uint64_t m_nChanges = 0;             // changes so far, for the waits
 };

@@ -20,6 +20,7 @@
 #include "document_check.h"
 #include "document_filter.h"
 #include "image_filter_override.h"
+#include "job_events.h"
 #include "job_id_mark.h"
 #include "job_log.h"
 #include "job_order.h"
@@ -85,6 +86,7 @@ bool PrintDocumentInTurn(pappl_job_t* job, pappl_device_t* device, void* data) {
 void NoteEvent(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                pappl_event_t event, void* data) {
   const AppContext* pContext = static_cast<const AppContext*>(data);
+  NoteJobEvent();
   // The id is kept before the client that made the job learns it.
   if (event == PAPPL_EVENT_JOB_CREATED && pContext->pJobIds != nullptr && printer != nullptr &&
       job != nullptr &&
