@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "private_job.h"
+#include "sheet_count.h"
 #include "standard_names.h"
 #include "vxfiletool.h"
 
@@ -396,6 +397,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
   if (bChosen) {
     spec.take(chosen, pRequest);
     pRequest->asked[spec.nParam] = chosen.strAsked;
+    if (chosen.bQueueDefault) pRequest->queueDefaults.insert(spec.nParam);
   }
   return true;
 }
@@ -479,6 +481,7 @@ bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOpti
   pRequest->bCollate = pRequest->standard.eCollate == Collate::kUnset
                            ? offer.collate.strDefault == "ON"
                            : pRequest->standard.eCollate == Collate::kCollated;
+  pRequest->bCupsdHalvesCount = CupsdHalvesCount(nOptions, pOptions);
   const char* pszScaling = cupsGetOption("print-scaling", nOptions, pOptions);
   pRequest->bFitToPage =
       !prepared.bByPdftopdf && (IsTrue(cupsGetOption("fit-to-page", nOptions, pOptions)) ||
