@@ -25,6 +25,7 @@
 #include "raster_filter_command.h"
 #include "render_pipeline.h"
 #include "renderer_choice.h"
+#include "sheet_count.h"
 #include "write_all.h"
 
 namespace {
@@ -95,6 +96,7 @@ class CupsFilterJob {
   void Cancel();
   bool RasterFilterEnded(int nMillis = 0);
   int FinishPrint(const RenderOutcome& outcome);
+  void ReportSheets(bool bComplete);
 
   const FilterPaths& m_paths;
   const volatile sig_atomic_t* m_pnCancel;
@@ -108,6 +110,7 @@ class CupsFilterJob {
   ChildProcess m_rasterFilter;
   Descriptor m_rasterInput;
   int m_nPagesSent = 0;
+  int m_nCupsdCount = 0;  // the count last reported on a "PAGE: total" line
   bool m_bCancelled = false;
   int m_nRasterStatus = -1;  // pwgfilter's exit status once it has ended
 };
@@ -192,22 +195,32 @@ RenderOutcome CupsFilterJob::Render() {
                                            : "DEBUG: 1 renderer\n");
   job.nCopies = m_request.bCollate ? m_request.nCopies : 1;
   job.bDuplex = m_geometry.bDuplex;
-  // CUPS counts pages from "PAGE: <number> <copies>" lines.
-  const int nCopiesPerPage = m_request.bCollate ? 1 : m_request.nCopies;
   RenderEvents events;
-  events.onPage = [this, nCopiesPerPage] {
-    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, nCopiesPerPage);
+  events.onPage = [this] {
+    ++m_nPagesSent;
+    ReportSheets(false);
   };
   events.onError = [](const std::string& strWhy) {
     std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
   };
   RenderOutcome outcome = RenderDocument(job, m_rasterInput.Get(), m_pnCancel, events);
+  if (outcome.result == PumpResult::kDone) ReportSheets(true);
   // pwgfilter that stopped reading is ending and says why; otherwise the
   // rendering does.
   if (outcome.bOutputClosed && !RasterFilterEnded(kStopGraceMillis)) {
     std::fprintf(stderr, "ERROR: %s\n", outcome.strOutputError.c_str());
   }
   return outcome;
+}
+
+// Tells cupsd the sheets so far on a "PAGE: total" line, once they grow.
+void CupsFilterJob::ReportSheets(bool bComplete) {
+  const SheetProgress progress{m_nPagesSent, m_request.nCopies, m_request.bCollate,
+                               m_geometry.bDuplex, bComplete};
+  const int nCount = CupsdCount(SheetsSoFar(progress), m_request.bCupsdHalvesCount);
+  if (nCount <= m_nCupsdCount) return;
+  m_nCupsdCount = nCount;
+  std::fprintf(stderr, "PAGE: total %d\n", nCount);
 }
 
 // True when pwgfilter has ended, waiting up to nMillis milliseconds for it;
