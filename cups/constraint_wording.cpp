@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kQueueDefault[] = " (the queue's default)";
+constexpr char kQueueDefault[] = " (the queue default)";
 
 // The PPD options a job may name for the constrained settings.
 constexpr const char* kPpdOptionNames[] = {kPpdPageSize, kPpdPageRegion, kPpdMediaType,

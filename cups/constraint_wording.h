@@ -24,8 +24,8 @@ bool IsPpdWords(const std::string& strAsked);
 // media=A4.Fullbleed; printing with sides=one-sided instead". A value the
 // job gave is named as the job gave it (request.asked); a value that is the
 // queue's default is named in the vocabulary of the job's own options (the
-// standard one when the job gave none of these) and marked "(the queue's
-// default)". The new value is named in the vocabulary of the old one.
+// standard one when the job gave none of these) and marked "(the queue
+// default)" (cupsd's log would escape an apostrophe). The new value is named in the vocabulary of the old one.
 std::string ConstraintWarning(const JobRequest& request, const WordedSetting& before,
                               const std::vector<WordedSetting>& conflicts,
                               const WordedSetting& now);

@@ -348,6 +348,18 @@ std::string WordsOfSameValue(const SettingSpec& spec, const OptionSource* pNext,
   return chosen.strAsked;
 }
 
+// True when the job's words are the queue's PPD option with its default
+// value: cupsd adds the defaults it keeps for a queue (lpadmin -o
+// Duplex-default=...) to every job as if the user had given them, so such
+// a value is taken for the queue's default.
+bool IsQueueDefaultAsSent(const SettingSpec& spec, const std::string& strAsked,
+                          const PpdInfo& ppd) {
+  auto it = ppd.defaults.find(spec.queueDefault.pszName);
+  if (it == ppd.defaults.end()) return false;
+  const std::string strDefault = std::string(spec.queueDefault.pszName) + "=" + it->second;
+  return strcasecmp(strAsked.c_str(), strDefault.c_str()) == 0;
+}
+
 // Resolves one setting into *pRequest; false with *pstrError for a refused
 // value.
 bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptions,
@@ -368,6 +380,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
       chosen = candidate;
       bChosen = true;
       chosen.strAsked = WordsOfSameValue(spec, &source + 1, chosen, nOptions, pOptions, offer);
+      chosen.bQueueDefault = IsQueueDefaultAsSent(spec, chosen.strAsked, ppd);
       break;
     }
     if (spec.bRefuse) {

@@ -438,20 +438,24 @@ TEST(JobRequestTest, EnvelopeSizesAndQueueDefaultsInTheJobsWords) {
        "sides=two-sided-short-edge is not possible with media=Env10; printing with "
        "sides=one-sided instead\n"},
       {"media=EnvC6", {{"Duplex", "DuplexTumble"}}, "None",
-       "sides=two-sided-short-edge (the queue's default) is not possible with media=EnvC6; "
+       "sides=two-sided-short-edge (the queue default) is not possible with media=EnvC6; "
        "printing with sides=one-sided instead\n"},
       {"media=A4.Fullbleed", {{"Duplex", "DuplexNoTumble"}}, "None",
-       "sides=two-sided-long-edge (the queue's default) is not possible with "
+       "sides=two-sided-long-edge (the queue default) is not possible with "
+       "media=A4.Fullbleed; printing with sides=one-sided instead\n"},
+      // cupsd sends the default it keeps for the queue as the job's PPD option.
+      {"media=A4.Fullbleed Duplex=DuplexNoTumble", {{"Duplex", "DuplexNoTumble"}}, "None",
+       "sides=two-sided-long-edge (the queue default) is not possible with "
        "media=A4.Fullbleed; printing with sides=one-sided instead\n"},
       {"PageSize=A4.Fullbleed", {{"Duplex", "DuplexNoTumble"}}, "None",
-       "Duplex=DuplexNoTumble (the queue's default) is not possible with "
+       "Duplex=DuplexNoTumble (the queue default) is not possible with "
        "PageSize=A4.Fullbleed; printing with Duplex=None instead\n"},
       {"sides=two-sided-long-edge", {{"PageSize", "EnvDL"}}, "None",
-       "sides=two-sided-long-edge is not possible with media=EnvDL (the queue's default); "
+       "sides=two-sided-long-edge is not possible with media=EnvDL (the queue default); "
        "printing with sides=one-sided instead\n"},
       {"", {{"PageSize", "EnvDL"}, {"Duplex", "DuplexNoTumble"}}, "None",
-       "sides=two-sided-long-edge (the queue's default) is not possible with media=EnvDL (the "
-       "queue's default); printing with sides=one-sided instead\n"},
+       "sides=two-sided-long-edge (the queue default) is not possible with media=EnvDL (the "
+       "queue default); printing with sides=one-sided instead\n"},
       {"media=EnvDL sides=one-sided", {}, "None", ""},
       {"media=A4", {{"Duplex", "DuplexNoTumble"}}, "DuplexNoTumble", ""},
   };
