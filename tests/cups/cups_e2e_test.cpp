@@ -583,4 +583,29 @@ TEST_F(CupsQueueTest, SheetsCompletedAreTheSheetsPrinted) {
   }
 }
 
+// After an uninstall that left a queue behind, the filter is gone and
+// nothing of the project runs for a job: cupsd stops it with an empty job
+// message and names the missing filter in the queue's message and its log
+// (scripts/uninstall refuses to leave such queues behind).
+TEST_F(CupsQueueTest, QueueLeftAfterTheFilterIsGone) {
+  ASSERT_EQ(unlink(m_server.Dir().File("bin/filter/" VX_FILTER_NAME).c_str()), 0);
+  const int nJob = Print({"-o", "media=A4"}, m_strPdf, IPP_JSTATE_STOPPED);
+  ipp_t* pJob = Request(IPP_OP_GET_JOB_ATTRIBUTES, nJob);
+  ASSERT_NE(pJob, nullptr);
+  EXPECT_EQ(Values(pJob, "job-printer-state-message"), std::vector<std::string>{""});
+  ippDelete(pJob);
+  ipp_t* pPrinter = Request(IPP_OP_GET_PRINTER_ATTRIBUTES, 0);
+  ASSERT_NE(pPrinter, nullptr);
+  const std::vector<std::string> message = Values(pPrinter, "printer-state-message");
+  ippDelete(pPrinter);
+  ASSERT_EQ(message.size(), 1u);
+  EXPECT_NE(message[0].find("/filter/" VX_FILTER_NAME "\" not available: No such file"),
+            std::string::npos)
+      << message[0];
+  EXPECT_NE(m_server.ErrorLog().find("[Job " + std::to_string(nJob) +
+                                     "] Unable to start filter \"" VX_FILTER_NAME "\""),
+            std::string::npos)
+      << m_server.ErrorLog();
+}
+
 }  // namespace
