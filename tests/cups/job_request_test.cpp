@@ -318,6 +318,22 @@ TEST(JobRequestTest, CopiesCollationAndScaling) {
   }
 }
 
+// A job resolved and put through the sample PPD's constraints prints with
+// pszDuplex, with these warnings.
+void ExpectConstrained(const char* pszOptions, const PpdInfo& ppd, const ModelOffer& offer,
+                       const char* pszDuplex, const char* pszWarning) {
+  Resolved result = Resolve("1", pszOptions, ppd, offer);
+  ASSERT_TRUE(result.bOk) << result.strError;
+  std::string strError;
+  ASSERT_TRUE(ApplyPpdConstraints(VX_SAMPLE_PPD, &result.request, &strError)) << strError;
+  std::vector<SettingPair> pairs;
+  ASSERT_TRUE(JobRequestPairs(result.request, offer, &pairs, &strError)) << strError;
+  std::map<std::string, std::string> byswitch;
+  for (const SettingPair& pair : pairs) byswitch[pair.strSwitch] = pair.strValue;
+  EXPECT_EQ(byswitch["-duplex"], pszDuplex);
+  EXPECT_EQ(AllWarnings(result.request), pszWarning);
+}
+
 // The queue's PPD forbids two-sided printing on borderless sizes and
 // envelopes; libcups resolves that to one-sided, with a warning.
 TEST(JobRequestTest, PpdConstraintsPrintOneSided) {
@@ -345,16 +361,7 @@ TEST(JobRequestTest, PpdConstraintsPrintOneSided) {
   const ModelOffer offer = SampleModel();
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.pszOptions);
-    Resolved result = Resolve("1", test.pszOptions, QueueDefaults(), offer);
-    ASSERT_TRUE(result.bOk) << result.strError;
-    std::string strError;
-    ASSERT_TRUE(ApplyPpdConstraints(VX_SAMPLE_PPD, &result.request, &strError)) << strError;
-    std::vector<SettingPair> pairs;
-    ASSERT_TRUE(JobRequestPairs(result.request, offer, &pairs, &strError)) << strError;
-    std::map<std::string, std::string> byswitch;
-    for (const SettingPair& pair : pairs) byswitch[pair.strSwitch] = pair.strValue;
-    EXPECT_EQ(byswitch["-duplex"], test.pszDuplex);
-    EXPECT_EQ(AllWarnings(result.request), test.pszWarning);
+    ExpectConstrained(test.pszOptions, QueueDefaults(), offer, test.pszDuplex, test.pszWarning);
   }
 }
 
@@ -462,16 +469,8 @@ TEST(JobRequestTest, EnvelopeSizesAndQueueDefaultsInTheJobsWords) {
   const ModelOffer offer = SampleModel();
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.pszOptions);
-    Resolved result = Resolve("1", test.pszOptions, QueueDefaults(test.queue), offer);
-    ASSERT_TRUE(result.bOk) << result.strError;
-    std::string strError;
-    ASSERT_TRUE(ApplyPpdConstraints(VX_SAMPLE_PPD, &result.request, &strError)) << strError;
-    std::vector<SettingPair> pairs;
-    ASSERT_TRUE(JobRequestPairs(result.request, offer, &pairs, &strError)) << strError;
-    std::map<std::string, std::string> byswitch;
-    for (const SettingPair& pair : pairs) byswitch[pair.strSwitch] = pair.strValue;
-    EXPECT_EQ(byswitch["-duplex"], test.pszDuplex);
-    EXPECT_EQ(AllWarnings(result.request), test.pszWarning);
+    ExpectConstrained(test.pszOptions, QueueDefaults(test.queue), offer, test.pszDuplex,
+                      test.pszWarning);
   }
 }
 
