@@ -348,10 +348,9 @@ std::string WordsOfSameValue(const SettingSpec& spec, const OptionSource* pNext,
   return chosen.strAsked;
 }
 
-// True when the job's words are the queue's PPD option with its default
-// value: cupsd adds the defaults it keeps for a queue (lpadmin -o
-// Duplex-default=...) to every job as if the user had given them, so such
-// a value is taken for the queue's default.
+// True when the job's words are the queue's PPD option with the PPD's
+// default choice: print dialogs that read the PPD send every option, the
+// defaults included, so such a value is taken for the queue's default.
 bool IsQueueDefaultAsSent(const SettingSpec& spec, const std::string& strAsked,
                           const PpdInfo& ppd) {
   auto it = ppd.defaults.find(spec.queueDefault.pszName);

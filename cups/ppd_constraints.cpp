@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <iterator>
+#include <vector>
 
 #include "constraint_wording.h"
 #include "ppd_info.h"
@@ -104,6 +105,7 @@ const ConstrainedSetting* FindConstrained(const char* pszKeyword) {
   return nullptr;
 }
 
+// The setting's choice in options, in both vocabularies.
 WordedSetting Worded(const ConstrainedSetting& setting, const StandardJobOptions& options) {
   return {setting.nParam, setting.describe(options, false), setting.describe(options, true)};
 }
