@@ -27,6 +27,7 @@
 #include "raster_filter_run.h"
 #include "render_pipeline.h"
 #include "renderer_choice.h"
+#include "sheet_count.h"
 #include "write_all.h"
 
 namespace {
@@ -91,6 +92,7 @@ class CupsFilterJob {
   RenderOutcome Render();
   int FinishPrint(const RenderOutcome& outcome);
   int FinishCancelled(const RenderOutcome& outcome, int nStatus);
+  void ReportSheets(bool bComplete);
 
   const FilterPaths& m_paths;
   const volatile sig_atomic_t* m_pnCancel;
@@ -104,6 +106,7 @@ class CupsFilterJob {
   JobGeometry m_geometry;
   RasterFilterRun m_rasterFilter;
   int m_nPagesSent = 0;
+  int m_nCupsdCount = 0;  // the count last reported on a "PAGE: total" line
 };
 
 int CupsFilterJob::Run(int argc, char* argv[]) {
@@ -185,22 +188,32 @@ RenderOutcome CupsFilterJob::Render() {
                                            : "DEBUG: 1 renderer\n");
   job.nCopies = m_request.bCollate ? m_request.nCopies : 1;
   job.bDuplex = m_geometry.bDuplex;
-  // CUPS counts pages from "PAGE: <number> <copies>" lines.
-  const int nCopiesPerPage = m_request.bCollate ? 1 : m_request.nCopies;
   RenderEvents events;
-  events.onPage = [this, nCopiesPerPage] {
-    std::fprintf(stderr, "PAGE: %d %d\n", ++m_nPagesSent, nCopiesPerPage);
+  events.onPage = [this] {
+    ++m_nPagesSent;
+    ReportSheets(false);
   };
   events.onError = [](const std::string& strWhy) {
     std::fprintf(stderr, "ERROR: %s\n", strWhy.c_str());
   };
   RenderOutcome outcome = RenderDocument(job, m_rasterFilter.InputFd(), m_pnCancel, events);
+  if (outcome.result == PumpResult::kDone) ReportSheets(true);
   // pwgfilter that stopped reading is ending and says why; otherwise the
   // rendering does.
   if (outcome.bOutputClosed && !m_rasterFilter.EndedWithin(kStopGraceMillis)) {
     std::fprintf(stderr, "ERROR: %s\n", outcome.strOutputError.c_str());
   }
   return outcome;
+}
+
+// Tells cupsd the sheets so far on a "PAGE: total" line, once they grow.
+void CupsFilterJob::ReportSheets(bool bComplete) {
+  const SheetProgress progress{m_nPagesSent, m_request.nCopies, m_request.bCollate,
+                               m_geometry.bDuplex, bComplete};
+  const int nCount = CupsdCount(SheetsSoFar(progress), m_request.bCupsdHalvesCount);
+  if (nCount <= m_nCupsdCount) return;
+  m_nCupsdCount = nCount;
+  std::fprintf(stderr, "PAGE: total %d\n", nCount);
 }
 
 // Ends the input of pwgfilter and collects its status. A termination

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "command_line_pin.h"
 #include "filter_job.h"
 #include "install_paths.h"
 
@@ -64,5 +66,13 @@ int main(int argc, char* argv[]) {
   const FilterPaths paths = {VX_PRINTERS_DIR, VX_PWGFILTER_PATH, VX_PARAMSET_PATH,
                              VX_GHOSTSCRIPT_PATH};
 #endif
+  // cupsd passes every job option on the command line, a private job's PIN
+  // included; the filter reads its own copy and hides the PIN from ps.
+  std::string strOptions;
+  if (argc > 5) {
+    strOptions = argv[5];
+    HidePinsInPlace(argv[5]);
+    argv[5] = strOptions.data();
+  }
   return RunCupsFilter(paths, argc, argv, &g_nCancel, nCancelWakeFd);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "private_job.h"
+#include "sheet_count.h"
 #include "standard_names.h"
 #include "vxfiletool.h"
 
@@ -347,6 +348,17 @@ std::string WordsOfSameValue(const SettingSpec& spec, const OptionSource* pNext,
   return chosen.strAsked;
 }
 
+// True when the job's words are the queue's PPD option with the PPD's
+// default choice: print dialogs that read the PPD send every option, the
+// defaults included, so such a value is taken for the queue's default.
+bool IsQueueDefaultAsSent(const SettingSpec& spec, const std::string& strAsked,
+                          const PpdInfo& ppd) {
+  auto it = ppd.defaults.find(spec.queueDefault.pszName);
+  if (it == ppd.defaults.end()) return false;
+  const std::string strDefault = std::string(spec.queueDefault.pszName) + "=" + it->second;
+  return strcasecmp(strAsked.c_str(), strDefault.c_str()) == 0;
+}
+
 // Resolves one setting into *pRequest; false with *pstrError for a refused
 // value.
 bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptions,
@@ -367,6 +379,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
       chosen = candidate;
       bChosen = true;
       chosen.strAsked = WordsOfSameValue(spec, &source + 1, chosen, nOptions, pOptions, offer);
+      chosen.bQueueDefault = IsQueueDefaultAsSent(spec, chosen.strAsked, ppd);
       break;
     }
     if (spec.bRefuse) {
@@ -396,6 +409,7 @@ bool ResolveSetting(const SettingSpec& spec, int nOptions, cups_option_t* pOptio
   if (bChosen) {
     spec.take(chosen, pRequest);
     pRequest->asked[spec.nParam] = chosen.strAsked;
+    if (chosen.bQueueDefault) pRequest->queueDefaults.insert(spec.nParam);
   }
   return true;
 }
@@ -479,6 +493,7 @@ bool ResolveJobRequest(const char* pszCopies, int nOptions, cups_option_t* pOpti
   pRequest->bCollate = pRequest->standard.eCollate == Collate::kUnset
                            ? offer.collate.strDefault == "ON"
                            : pRequest->standard.eCollate == Collate::kCollated;
+  pRequest->bCupsdHalvesCount = CupsdHalvesCount(nOptions, pOptions);
   const char* pszScaling = cupsGetOption("print-scaling", nOptions, pOptions);
   pRequest->bFitToPage =
       !prepared.bByPdftopdf && (IsTrue(cupsGetOption("fit-to-page", nOptions, pOptions)) ||

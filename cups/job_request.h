@@ -13,6 +13,7 @@
 #include <cups/cups.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,10 @@ struct JobRequest {
   bool bCollate = false;              // collated copies (each copy a full document)
   std::string strHoldKey;             // private-job PIN, empty for none
   bool bFitToPage = false;            // scale each page to the paper
+  bool bCupsdHalvesCount = false;     // cupsd shows half the page count as sheets
   std::vector<std::string> warnings;  // texts of "WARNING: " lines for the job
   std::map<int, std::string> asked;   // parameter -> the option that set it ("media=A4")
+  std::set<int> queueDefaults;        // parameters set by the queue's default, not the job
 };
 
 // Copies as CUPS passes them (argv[4]): 1 to kMaxCopies, digits only.

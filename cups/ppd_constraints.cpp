@@ -5,7 +5,9 @@
 #include <strings.h>
 
 #include <iterator>
+#include <vector>
 
+#include "constraint_wording.h"
 #include "ppd_info.h"
 #include "standard_names.h"
 #include "vxfiletool.h"
@@ -25,7 +27,8 @@ struct ConstrainedSetting {
   const char* pszKeyword;
   std::string (*choiceOf)(const StandardJobOptions& options);
   void (*setChoice)(const std::string& strChoice, StandardJobOptions* pOptions);
-  std::string (*describe)(const StandardJobOptions& options);  // in IPP words
+  // The choice in standard or PPD words ("sides=one-sided", "Duplex=None").
+  std::string (*describe)(const StandardJobOptions& options, bool bPpdWords);
 };
 
 std::string PageSizeChoice(const StandardJobOptions& options) {
@@ -38,8 +41,8 @@ void SetPageSize(const std::string& strChoice, StandardJobOptions* pOptions) {
     pOptions->bBorderless = p->bBorderless;
   }
 }
-std::string DescribePageSize(const StandardJobOptions& options) {
-  return "media=" + PageSizeChoice(options);
+std::string DescribePageSize(const StandardJobOptions& options, bool bPpdWords) {
+  return (bPpdWords ? "PageSize=" : "media=") + PageSizeChoice(options);
 }
 
 std::string MediaTypeChoice(const StandardJobOptions& options) {
@@ -49,8 +52,8 @@ std::string MediaTypeChoice(const StandardJobOptions& options) {
 void SetMediaType(const std::string& strChoice, StandardJobOptions* pOptions) {
   if (const ItemKeyword* p = FindMediaTypeByPpd(strChoice)) pOptions->strMediaType = p->pszKeyword;
 }
-std::string DescribeMediaType(const StandardJobOptions& options) {
-  return "media-type=" + options.strMediaType;
+std::string DescribeMediaType(const StandardJobOptions& options, bool bPpdWords) {
+  return bPpdWords ? "MediaType=" + MediaTypeChoice(options) : "media-type=" + options.strMediaType;
 }
 
 std::string DuplexChoice(const StandardJobOptions& options) {
@@ -60,8 +63,8 @@ std::string DuplexChoice(const StandardJobOptions& options) {
 void SetDuplex(const std::string& strChoice, StandardJobOptions* pOptions) {
   if (const ItemKeyword* p = FindSidesByPpd(strChoice)) pOptions->strSides = p->pszKeyword;
 }
-std::string DescribeSides(const StandardJobOptions& options) {
-  return "sides=" + options.strSides;
+std::string DescribeSides(const StandardJobOptions& options, bool bPpdWords) {
+  return bPpdWords ? "Duplex=" + DuplexChoice(options) : "sides=" + options.strSides;
 }
 
 constexpr ConstrainedSetting kConstrained[] = {
@@ -102,24 +105,26 @@ const ConstrainedSetting* FindConstrained(const char* pszKeyword) {
   return nullptr;
 }
 
-// What the job asked for that conflicts with the choice of `setting`, in
-// the job's words ("media=A4.Fullbleed").
-std::string ConflictingAsks(ppd_file_t* pPpd, const ConstrainedSetting& setting,
-                            const std::string& strChoice, const JobRequest& request) {
+// The setting's choice in options, in both vocabularies.
+WordedSetting Worded(const ConstrainedSetting& setting, const StandardJobOptions& options) {
+  return {setting.nParam, setting.describe(options, false), setting.describe(options, true)};
+}
+
+// The settings of the job that conflict with the choice of `setting`, with
+// their values before any change.
+std::vector<WordedSetting> ConflictingSettings(ppd_file_t* pPpd, const ConstrainedSetting& setting,
+                                               const std::string& strChoice,
+                                               const StandardJobOptions& options) {
   OptionArray conflicts;
   conflicts.nCount =
       cupsGetConflicts(pPpd, setting.pszKeyword, strChoice.c_str(), &conflicts.pOptions);
-  std::string strAsks;
+  std::vector<WordedSetting> settings;
   for (int i = 0; i < conflicts.nCount; ++i) {
     const ConstrainedSetting* pOther = FindConstrained(conflicts.pOptions[i].name);
     if (pOther == nullptr || pOther == &setting) continue;
-    auto it = request.asked.find(pOther->nParam);
-    const std::string strAsk = it != request.asked.end() ? it->second
-                                                         : std::string(pOther->pszKeyword) + "=" +
-                                                               conflicts.pOptions[i].value;
-    strAsks += (strAsks.empty() ? "" : ", ") + strAsk;
+    settings.push_back(Worded(*pOther, options));
   }
-  return strAsks.empty() ? "the other settings" : strAsks;
+  return settings;
 }
 
 }  // namespace
@@ -141,10 +146,11 @@ bool ApplyPpdConstraints(const char* pszPpd, JobRequest* pRequest, std::string* 
   }
   cupsMarkOptions(ppd.Get(), options.nCount, options.pOptions);
   if (ppdConflicts(ppd.Get()) == 0) return true;
-  std::string astrConflicts[std::size(kConstrained)];
+  const StandardJobOptions asked = pRequest->standard;
+  std::vector<WordedSetting> conflicts[std::size(kConstrained)];
   for (size_t i = 0; i < std::size(kConstrained); ++i) {
     if (astrChoices[i].empty()) continue;
-    astrConflicts[i] = ConflictingAsks(ppd.Get(), kConstrained[i], astrChoices[i], *pRequest);
+    conflicts[i] = ConflictingSettings(ppd.Get(), kConstrained[i], astrChoices[i], asked);
   }
   if (!cupsResolveConflicts(ppd.Get(), nullptr, nullptr, &options.nCount, &options.pOptions)) {
     *pstrError =
@@ -155,14 +161,12 @@ bool ApplyPpdConstraints(const char* pszPpd, JobRequest* pRequest, std::string* 
     const ConstrainedSetting& setting = kConstrained[i];
     const char* pszNow = cupsGetOption(setting.pszKeyword, options.nCount, options.pOptions);
     if (pszNow == nullptr || astrChoices[i].empty() || astrChoices[i] == pszNow) continue;
-    auto it = pRequest->asked.find(setting.nParam);
-    const std::string strAsked =
-        it != pRequest->asked.end() ? it->second : setting.describe(pRequest->standard);
+    const WordedSetting before = Worded(setting, asked);
     setting.setChoice(pszNow, &pRequest->standard);
-    pRequest->asked[setting.nParam] = setting.describe(pRequest->standard);
-    pRequest->warnings.push_back(strAsked + " is not possible with " + astrConflicts[i] +
-                                 "; printing with " + setting.describe(pRequest->standard) +
-                                 " instead");
+    const WordedSetting now = Worded(setting, pRequest->standard);
+    pRequest->warnings.push_back(ConstraintWarning(*pRequest, before, conflicts[i], now));
+    pRequest->asked[setting.nParam] = ChangedSettingWords(*pRequest, before, conflicts[i], now);
+    pRequest->queueDefaults.erase(setting.nParam);
   }
   return true;
 }

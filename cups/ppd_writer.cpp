@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "offered_settings.h"
+#include "one_sided_media.h"
 #include "ppd_info.h"
 #include "ppd_labels.h"
 #include "private_job.h"
@@ -34,9 +35,6 @@ constexpr PpdOptionKind kPpdOptions[] = {
     {kParamCollate, kPpdCollate, "Boolean"},     {kParamMonoColor, kPpdColorModel, "PickOne"},
     {kParamDuplex, kPpdDuplex, "PickOne"},       {kParamSkipBlank, kPpdSkipBlank, "PickOne"},
 };
-
-// Media types on which the printer prints one side only.
-constexpr const char* kSingleSidedMedia[] = {"Env", "EnvThin", "EnvThick"};
 
 struct Choice {
   std::string strItem;     // the settings file's value
@@ -245,9 +243,9 @@ bool IsBorderlessSize(const std::string& strItem) {
   return pName != nullptr && pName->bBorderless;
 }
 
-bool IsSingleSidedMedia(const std::string& strItem) {
-  return std::find(std::begin(kSingleSidedMedia), std::end(kSingleSidedMedia), strItem) !=
-         std::end(kSingleSidedMedia);
+// Sizes printed one-sided: borderless ones and envelopes.
+bool IsOneSidedSize(const std::string& strItem) {
+  return IsBorderlessSize(strItem) || IsEnvelopeSize(strItem);
 }
 
 // The choice a resolver falls back to: the default where it is allowed,
@@ -275,16 +273,21 @@ void WriteOneSidedConstraint(std::ostream& out, const std::string& strOption,
       << strOption << " " << fallback.strKeyword << "\"\n";
 }
 
-// The same paper with margins, where the PPD offers it.
+// The same paper with margins, where the PPD offers it; nullptr for a size
+// that is not borderless.
 const Choice* PlainTwin(const Option& pageSize, const Choice& borderless) {
+  if (!IsBorderlessSize(borderless.strItem)) return nullptr;
   const PageSizeName* pName = FindPageSizeByItem(borderless.strItem);
   const PageSizeName* pTwin = pName != nullptr ? FindPageSizeByPwg(pName->pszPwg, false) : nullptr;
   return pTwin != nullptr ? FindChoiceOfItem(pageSize, pTwin->pszItem) : nullptr;
 }
 
 // Two-sided printing is not offered on borderless sizes (the resolver takes
-// the same paper with margins, or the default size) or envelopes (the
-// resolver takes the default media type, or the first that is not one).
+// the same paper with margins, or the default size), envelope sizes (the
+// resolver takes the default size, or the first that prints two-sided) or
+// envelope media types (the default media type, or the first that is not
+// one). The resolvers turn two-sided printing off first, so libcups keeps
+// the paper and prints one-sided.
 void WriteConstraints(std::ostream& out, const std::vector<Option>& options) {
   const Option* pDuplex = FindOption(options, kParamDuplex);
   if (pDuplex == nullptr || pDuplex->choices.size() < 2 ||
@@ -292,7 +295,7 @@ void WriteConstraints(std::ostream& out, const std::vector<Option>& options) {
     return;
   }
   const std::pair<int, bool (*)(const std::string&)> excluded[] = {
-      {kParamPageSize, IsBorderlessSize}, {kParamMediaType, IsSingleSidedMedia}};
+      {kParamPageSize, IsOneSidedSize}, {kParamMediaType, IsEnvelopeMediaType}};
   for (const auto& [nParam, IsExcluded] : excluded) {
     const Option* pOption = FindOption(options, nParam);
     if (pOption == nullptr) continue;

@@ -21,6 +21,6 @@ struct PpdSource {
 // the filter (the filter takes application/vnd.cups-pdf), the filter makes
 // the copies (*cupsManualCopies False) up to the model's maximum, the PIN of
 // a private job is IPP's job-password (4 to 8 digits), and two-sided
-// printing on borderless sizes and envelopes is constrained, with resolvers
-// that turn it off. Returns the number of page sizes written.
+// printing on borderless sizes, envelope sizes and envelope media types
+// (one_sided_media.h) is constrained, with resolvers that turn it off. Returns the number of page sizes written.
 int WritePpd(std::ostream& out, const PpdSource& source);

@@ -497,4 +497,115 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
 }
 
+// Envelope sizes print one-sided like envelope media types, and a warning
+// names what the job asked for in its own words; a two-sided default of the
+// queue is named as such.
+TEST_F(CupsQueueTest, EnvelopeSizesAndQueueDefaultPrintOneSided) {
+  struct Case {
+    std::vector<std::string> admin;  // lpadmin options before the job, or none
+    std::vector<std::string> options;
+    std::vector<const char*> lines;
+    const char* pszWarning;
+  };
+  const Case kCases[] = {
+      {{},
+       {"-o", "media=EnvDL", "-o", "sides=two-sided-long-edge"},
+       {"@PJL SET PAPER=DL", "@PJL SET DUPLEX=OFF"},
+       "sides=two-sided-long-edge is not possible with media=EnvDL; printing with "
+       "sides=one-sided instead"},
+      {{},
+       {"-o", "PageSize=Env10", "-o", "Duplex=DuplexTumble"},
+       {"@PJL SET DUPLEX=OFF"},
+       "Duplex=DuplexTumble is not possible with PageSize=Env10; printing with Duplex=None "
+       "instead"},
+      {{}, {"-o", "media=EnvC5"}, {"@PJL SET DUPLEX=OFF"}, nullptr},
+      // The queue's default in its PPD.
+      {{"-o", "Duplex=DuplexNoTumble"},
+       {"-o", "media=A4.Fullbleed"},
+       {"@PJL SET BORDERLESS=ON", "@PJL SET DUPLEX=OFF"},
+       "sides=two-sided-long-edge (the queue default) is not possible with "
+       "media=A4.Fullbleed; printing with sides=one-sided instead"},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(test.options));
+    if (!test.admin.empty()) Admin(test.admin);
+    const int nJob = Print(test.options, m_strPdf, IPP_JSTATE_COMPLETED);
+    PrintedJob job;
+    ASSERT_TRUE(ReadPrintedJob(ReadFile(m_strDevice), &job));
+    for (const char* pszLine : test.lines) EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
+    const std::string strJobLog = "[Job " + std::to_string(nJob) + "] ";
+    const std::string strLog = m_server.ErrorLog();
+    if (test.pszWarning != nullptr) {
+      EXPECT_NE(strLog.find(strJobLog + test.pszWarning), std::string::npos) << strLog;
+    } else {
+      EXPECT_EQ(strLog.find(strJobLog), std::string::npos) << strLog;
+    }
+  }
+}
+
+// job-media-sheets-completed counts the sheets the printer got, white backs
+// included. cupsd derives it from its impression count, halved when the
+// job's "sides" asks for two sides: impressions are then the sides of those
+// sheets, and equal to the sheets otherwise.
+TEST_F(CupsQueueTest, SheetsCompletedAreTheSheetsPrinted) {
+  struct Case {
+    std::vector<std::string> options;
+    int nPagesPrinted;  // pages in the printer job (pwginspect), white backs included
+    const char* pszSheets;
+    const char* pszImpressions;
+  };
+  const Case kCases[] = {
+      // 1/2 1/2 3/white 3: four sheets.
+      {{"-n", "2", "-o", "collate=false", "-o", "sides=two-sided-long-edge"}, 7, "4", "8"},
+      // 1/2 3/white 1/2 3.
+      {{"-n", "2", "-o", "collate=true", "-o", "sides=two-sided-long-edge"}, 7, "4", "8"},
+      {{"-o", "sides=two-sided-short-edge"}, 3, "2", "4"},
+      // Two-sided by the PPD's option: cupsd takes every impression for a sheet.
+      {{"-n", "2", "-o", "Duplex=DuplexNoTumble"}, 7, "4", "4"},
+      {{"-n", "2", "-o", "sides=one-sided"}, 6, "6", "6"},
+      // An envelope prints one-sided although the job asked for two sides.
+      {{"-o", "media=EnvDL", "-o", "sides=two-sided-long-edge"}, 3, "3", "6"},
+  };
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(test.options));
+    const int nJob = Print(test.options, m_strPdf, IPP_JSTATE_COMPLETED);
+    RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
+    EXPECT_NE(inspect.sOut.find("\nTotal: " + std::to_string(test.nPagesPrinted) + " pages"),
+              std::string::npos)
+        << inspect.sOut;
+    ipp_t* pJob = Request(IPP_OP_GET_JOB_ATTRIBUTES, nJob);
+    ASSERT_NE(pJob, nullptr);
+    EXPECT_EQ(Values(pJob, "job-media-sheets-completed"),
+              std::vector<std::string>{test.pszSheets});
+    EXPECT_EQ(Values(pJob, "job-impressions-completed"),
+              std::vector<std::string>{test.pszImpressions});
+    ippDelete(pJob);
+  }
+}
+
+// After an uninstall that left a queue behind, the filter is gone and
+// nothing of the project runs for a job: cupsd stops it with an empty job
+// message and names the missing filter in the queue's message and its log
+// (scripts/uninstall refuses to leave such queues behind).
+TEST_F(CupsQueueTest, QueueLeftAfterTheFilterIsGone) {
+  ASSERT_EQ(unlink(m_server.Dir().File("bin/filter/" VX_FILTER_NAME).c_str()), 0);
+  const int nJob = Print({"-o", "media=A4"}, m_strPdf, IPP_JSTATE_STOPPED);
+  ipp_t* pJob = Request(IPP_OP_GET_JOB_ATTRIBUTES, nJob);
+  ASSERT_NE(pJob, nullptr);
+  EXPECT_EQ(Values(pJob, "job-printer-state-message"), std::vector<std::string>{""});
+  ippDelete(pJob);
+  ipp_t* pPrinter = Request(IPP_OP_GET_PRINTER_ATTRIBUTES, 0);
+  ASSERT_NE(pPrinter, nullptr);
+  const std::vector<std::string> message = Values(pPrinter, "printer-state-message");
+  ippDelete(pPrinter);
+  ASSERT_EQ(message.size(), 1u);
+  EXPECT_NE(message[0].find("/filter/" VX_FILTER_NAME "\" not available: No such file"),
+            std::string::npos)
+      << message[0];
+  EXPECT_NE(m_server.ErrorLog().find("[Job " + std::to_string(nJob) +
+                                     "] Unable to start filter \"" VX_FILTER_NAME "\""),
+            std::string::npos)
+      << m_server.ErrorLog();
+}
+
 }  // namespace

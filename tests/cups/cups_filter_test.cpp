@@ -1,5 +1,6 @@
 // The CUPS filter run as CUPS runs it, without a scheduler: arguments,
 // environment, exact pages, errors, cancelling and clean-up.
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -435,6 +436,52 @@ TEST_F(CupsFilterTest, TerminationEarlyInTheJob) {
     }
     EXPECT_TRUE(ListTree(m_dir.File("tmp")).empty());
   }
+}
+
+// cupsd passes a private job's PIN on the filter's command line, where any
+// local user reads it (ps, /proc/<pid>/cmdline); the filter overwrites it
+// there while it waits for its document, and still sends it to the printer.
+TEST_F(CupsFilterTest, PinLeavesTheCommandLine) {
+  const std::string strPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(strPdf, 1);
+  const std::string strMarker = m_dir.File("pin-title");
+  int anPipe[2];
+  ASSERT_EQ(pipe2(anPipe, O_CLOEXEC), 0);
+  pwgtest::RunRequest request =
+      ProgramRun(FILTER_PATH,
+                 {"pdftovxpwg", "42", "alice", strMarker, "1",
+                  "PageSize=A6 job-password=4711 VXHoldKey='Custom.4711' media=A6"},
+                 Environment());
+  request.eInput = pwgtest::InputMode::kDescriptor;
+  request.nInputFd = anPipe[0];
+  request.nTimeoutMs = 300000;
+  RunResult run;
+  std::thread filter([&] { run = pwgtest::RunProgram(request); });
+  // The filter's own command line, once it is waiting for its document.
+  std::string strArgs;
+  pwgtest::WaitUntil(std::chrono::seconds(60), std::chrono::milliseconds(20), [&] {
+    for (const std::string& strEntry : pwgtest::ListDir("/proc")) {
+      if (strEntry.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string strNow = ReadFile("/proc/" + strEntry + "/cmdline");
+      if (strNow.find(strMarker) != std::string::npos) strArgs = strNow;
+    }
+    return strArgs.find("job-password=****") != std::string::npos;
+  });
+  const std::string strDocument = ReadFile(strPdf);
+  const bool bWritten = write(anPipe[1], strDocument.data(), strDocument.size()) ==
+                        static_cast<ssize_t>(strDocument.size());
+  close(anPipe[1]);
+  filter.join();
+  close(anPipe[0]);
+  ASSERT_TRUE(bWritten);
+  EXPECT_NE(strArgs.find("job-password=**** "), std::string::npos) << strArgs;
+  EXPECT_NE(strArgs.find("VXHoldKey=************* "), std::string::npos) << strArgs;
+  EXPECT_NE(strArgs.find("media=A6"), std::string::npos) << strArgs;
+  EXPECT_EQ(strArgs.find("4711"), std::string::npos) << strArgs;
+  ASSERT_EQ(run.Status(), 0) << run.sErr;
+  PrintedJob job;
+  ASSERT_TRUE(ReadPrintedJob(run.sOut, &job));
+  EXPECT_TRUE(HasPjlLine(job, "@PJL SET HOLDKEY=4711"));
 }
 
 }  // namespace

@@ -318,6 +318,22 @@ TEST(JobRequestTest, CopiesCollationAndScaling) {
   }
 }
 
+// A job resolved and put through the sample PPD's constraints prints with
+// pszDuplex, with these warnings.
+void ExpectConstrained(const char* pszOptions, const PpdInfo& ppd, const ModelOffer& offer,
+                       const char* pszDuplex, const char* pszWarning) {
+  Resolved result = Resolve("1", pszOptions, ppd, offer);
+  ASSERT_TRUE(result.bOk) << result.strError;
+  std::string strError;
+  ASSERT_TRUE(ApplyPpdConstraints(VX_SAMPLE_PPD, &result.request, &strError)) << strError;
+  std::vector<SettingPair> pairs;
+  ASSERT_TRUE(JobRequestPairs(result.request, offer, &pairs, &strError)) << strError;
+  std::map<std::string, std::string> byswitch;
+  for (const SettingPair& pair : pairs) byswitch[pair.strSwitch] = pair.strValue;
+  EXPECT_EQ(byswitch["-duplex"], pszDuplex);
+  EXPECT_EQ(AllWarnings(result.request), pszWarning);
+}
+
 // The queue's PPD forbids two-sided printing on borderless sizes and
 // envelopes; libcups resolves that to one-sided, with a warning.
 TEST(JobRequestTest, PpdConstraintsPrintOneSided) {
@@ -332,29 +348,20 @@ TEST(JobRequestTest, PpdConstraintsPrintOneSided) {
        "sides=one-sided instead\n"},
       {"PageSize=Letter.Fullbleed Duplex=DuplexTumble", "None",
        "Duplex=DuplexTumble is not possible with PageSize=Letter.Fullbleed; printing with "
-       "sides=one-sided instead\n"},
+       "Duplex=None instead\n"},
       {"media-type=envelope sides=two-sided-short-edge", "None",
        "sides=two-sided-short-edge is not possible with media-type=envelope; printing with "
        "sides=one-sided instead\n"},
       {"MediaType=heavyweight-envelope Duplex=DuplexNoTumble", "None",
        "Duplex=DuplexNoTumble is not possible with MediaType=heavyweight-envelope; printing "
-       "with sides=one-sided instead\n"},
+       "with Duplex=None instead\n"},
       {"media=A4 sides=two-sided-long-edge", "DuplexNoTumble", ""},
       {"media=A4.Fullbleed sides=one-sided", "None", ""},
   };
   const ModelOffer offer = SampleModel();
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.pszOptions);
-    Resolved result = Resolve("1", test.pszOptions, QueueDefaults(), offer);
-    ASSERT_TRUE(result.bOk) << result.strError;
-    std::string strError;
-    ASSERT_TRUE(ApplyPpdConstraints(VX_SAMPLE_PPD, &result.request, &strError)) << strError;
-    std::vector<SettingPair> pairs;
-    ASSERT_TRUE(JobRequestPairs(result.request, offer, &pairs, &strError)) << strError;
-    std::map<std::string, std::string> byswitch;
-    for (const SettingPair& pair : pairs) byswitch[pair.strSwitch] = pair.strValue;
-    EXPECT_EQ(byswitch["-duplex"], test.pszDuplex);
-    EXPECT_EQ(AllWarnings(result.request), test.pszWarning);
+    ExpectConstrained(test.pszOptions, QueueDefaults(), offer, test.pszDuplex, test.pszWarning);
   }
 }
 
@@ -411,6 +418,60 @@ TEST(JobRequestTest, SettingsToolRefusalLeadsBackToTheJobsOption) {
   EXPECT_EQ(AskedForSwitch(result.request, "-pt"), "media=A5");
   EXPECT_EQ(AskedForSwitch(result.request, "-copies"), "copies=2");
   EXPECT_EQ(AskedForSwitch(result.request, "-duplex"), "Duplex=None");
+}
+
+}  // namespace
+
+namespace {
+
+// Envelope sizes print one-sided like envelope media types; the warning
+// names each setting as the job gave it, and the queue's default duplex in
+// the words of the job's other options.
+TEST(JobRequestTest, EnvelopeSizesAndQueueDefaultsInTheJobsWords) {
+  struct Case {
+    const char* pszOptions;
+    std::map<std::string, std::string> queue;  // PPD defaults changed
+    const char* pszDuplex;
+    const char* pszWarning;
+  };
+  const Case kCases[] = {
+      {"media=EnvDL sides=two-sided-long-edge", {}, "None",
+       "sides=two-sided-long-edge is not possible with media=EnvDL; printing with "
+       "sides=one-sided instead\n"},
+      {"PageSize=EnvC5 Duplex=DuplexNoTumble", {}, "None",
+       "Duplex=DuplexNoTumble is not possible with PageSize=EnvC5; printing with Duplex=None "
+       "instead\n"},
+      {"media=Env10 sides=two-sided-short-edge", {}, "None",
+       "sides=two-sided-short-edge is not possible with media=Env10; printing with "
+       "sides=one-sided instead\n"},
+      {"media=EnvC6", {{"Duplex", "DuplexTumble"}}, "None",
+       "sides=two-sided-short-edge (the queue default) is not possible with media=EnvC6; "
+       "printing with sides=one-sided instead\n"},
+      {"media=A4.Fullbleed", {{"Duplex", "DuplexNoTumble"}}, "None",
+       "sides=two-sided-long-edge (the queue default) is not possible with "
+       "media=A4.Fullbleed; printing with sides=one-sided instead\n"},
+      // cupsd sends the default it keeps for the queue as the job's PPD option.
+      {"media=A4.Fullbleed Duplex=DuplexNoTumble", {{"Duplex", "DuplexNoTumble"}}, "None",
+       "sides=two-sided-long-edge (the queue default) is not possible with "
+       "media=A4.Fullbleed; printing with sides=one-sided instead\n"},
+      {"PageSize=A4.Fullbleed", {{"Duplex", "DuplexNoTumble"}}, "None",
+       "Duplex=DuplexNoTumble (the queue default) is not possible with "
+       "PageSize=A4.Fullbleed; printing with Duplex=None instead\n"},
+      {"sides=two-sided-long-edge", {{"PageSize", "EnvDL"}}, "None",
+       "sides=two-sided-long-edge is not possible with media=EnvDL (the queue default); "
+       "printing with sides=one-sided instead\n"},
+      {"", {{"PageSize", "EnvDL"}, {"Duplex", "DuplexNoTumble"}}, "None",
+       "sides=two-sided-long-edge (the queue default) is not possible with media=EnvDL (the "
+       "queue default); printing with sides=one-sided instead\n"},
+      {"media=EnvDL sides=one-sided", {}, "None", ""},
+      {"media=A4", {{"Duplex", "DuplexNoTumble"}}, "DuplexNoTumble", ""},
+  };
+  const ModelOffer offer = SampleModel();
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(test.pszOptions);
+    ExpectConstrained(test.pszOptions, QueueDefaults(test.queue), offer, test.pszDuplex,
+                      test.pszWarning);
+  }
 }
 
 }  // namespace

@@ -124,6 +124,10 @@ TEST_F(PpdGeneratorTest, SampleModelPassesCupstestppdWithoutWarnings) {
            "*cupsUIResolver OneSided.A3.Fullbleed: \"*Duplex None *PageSize A3\"\n",
            "*cupsUIConstraints OneSided.heavyweight-envelope: \"*Duplex *MediaType "
            "heavyweight-envelope\"\n",
+           // Envelope sizes print one-sided too; the resolver keeps the size.
+           "*cupsUIConstraints OneSided.EnvDL: \"*Duplex *PageSize EnvDL\"\n",
+           "*cupsUIResolver OneSided.EnvDL: \"*Duplex None *PageSize A4\"\n",
+           "*cupsUIConstraints OneSided.EnvC6: \"*Duplex *PageSize EnvC6\"\n",
        }) {
     EXPECT_NE(strText.find(pszLine), std::string::npos) << pszLine;
   }
