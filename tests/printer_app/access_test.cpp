@@ -385,6 +385,8 @@ TEST_F(AccessTest, UsersReachTheirOwnJobsOnly) {
                   .Succeeded());
   EXPECT_EQ(m_server.JobState("test", nSecondJob), IPP_JSTATE_CANCELED);
   EXPECT_EQ(m_server.JobState("test", nRootJob), IPP_JSTATE_HELD);
+  // A held job would keep the server from stopping for a minute.
+  EXPECT_TRUE(m_server.Cancel("test", nRootJob));
 }
 
 // A job's password sent through the local socket is kept nowhere: not with

@@ -393,6 +393,9 @@ TEST(HeldJobAnswer, NamesTheHold) {
     EXPECT_EQ(ippGetStatusCode(pResponse), IPP_STATUS_OK) << ippOpString(op);
     EXPECT_TRUE(ippContainsString(reasons, "job-hold-until-specified")) << ippOpString(op);
     EXPECT_EQ(ippGetGroupTag(reasons), IPP_TAG_JOB) << ippOpString(op);
+    // A held job would keep the server from stopping for a minute.
+    const int nJob = ippGetInteger(ippFindAttribute(pResponse, "job-id", IPP_TAG_INTEGER), 0);
+    EXPECT_TRUE(server.Cancel("test", nJob)) << ippOpString(op);
     ippDelete(pResponse);
     httpClose(pHttp);
   }

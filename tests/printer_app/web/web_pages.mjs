@@ -566,6 +566,13 @@ async function checkIdentify(context, server, name) {
     `${lasted} ms`);
 }
 
+async function checkPrinterForms(context, server, name) {
+  await checkSupplies(context, server, name);
+  await checkMediaForm(context, server, name);
+  await checkDefaultsForm(context, server, name);
+  await checkConfigForms(context, server, name);
+}
+
 async function main() {
   const opts = options();
   const server = new TestServer(opts);
@@ -587,14 +594,14 @@ async function main() {
     await checkBranding(context, server, 'office', opts.icons);
     // With the model's own defaults (A4, colour), before the forms change them.
     await checkTestPage(context, server, 'office', officeOut);
-    for (const name of printers) {
-      await checkSupplies(context, server, name);
-      await checkMediaForm(context, server, name);
-      await checkDefaultsForm(context, server, name);
-      await checkConfigForms(context, server, name);
-    }
+    await checkPrinterForms(context, server, 'office');
+    // The office printer identifies itself for half a minute: the other
+    // printer's and the system's forms are checked meanwhile (they look at
+    // their own attributes only).
+    const identified = checkIdentify(context, server, 'office');
+    await checkPrinterForms(context, server, 'small');
     await checkSystemConfig(context, server);
-    await checkIdentify(context, server, 'office');
+    await identified;
     await checkEveryPage(context, server, printers);
     check('the server still runs', server.running());
     const attrs = await server.attributes('office');
