@@ -26,7 +26,7 @@ using pwgtest::WriteFile;
 // Paths of the built programs and the sample model (set by CMake).
 inline const std::string kFilterProgram = PWGFILTER_PROGRAM;
 inline const std::string kParamsetProgram = HARDENING_PARAMSET_PROGRAM;
-inline const std::string kSampleDir = SAMPLE_MODEL_DIR;
+inline const std::string kSampleDir = PWG_SAMPLE_INF_DIR;
 inline const std::string kFaultShim = FAULT_SHIM_LIBRARY;
 
 // The text of a file of the sample model.

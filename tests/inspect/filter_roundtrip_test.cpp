@@ -85,7 +85,7 @@ class FilterRoundTrip : public ::testing::Test {
 
   // The sample model's settings file with some values replaced.
   std::string Settings(const std::map<std::string, std::string>& values) {
-    std::istringstream in(ReadFile(VX100_INF_DIR "/vxVX100rc"));
+    std::istringstream in(ReadFile(PWG_SAMPLE_INF_DIR "/vxVX100rc"));
     std::string text;
     for (std::string line; std::getline(in, line);) {
       auto nEquals = line.find('=');
@@ -97,7 +97,7 @@ class FilterRoundTrip : public ::testing::Test {
   }
 
   std::vector<std::string> FilterArgs(const std::string& rcPath) {
-    return {PWGFILTER_PATH, "-pi", VX100_INF_DIR "/paperinfij2", "-rc", rcPath};
+    return {PWGFILTER_PATH, "-pi", PWG_SAMPLE_INF_DIR "/paperinfij2", "-rc", rcPath};
   }
 
   // Runs the filter on pages, then pwginspect --png on its job.

@@ -36,10 +36,10 @@ TEST(GhostscriptPage, PngPageHoldsTheRenderedPixels) {
   std::string pixels = ppm.substr(ppm.size() - kPixelBytes);
   ASSERT_NE(pixels.find_first_not_of('\xFF'), std::string::npos) << "ghostscript drew nothing";
 
-  std::string rc = ReadFile(VX100_INF_DIR "/vxVX100rc");
+  std::string rc = ReadFile(PWG_SAMPLE_INF_DIR "/vxVX100rc");
   rc.replace(rc.find("PageSize=A4"), 11, "PageSize=Vx3x5");
   WriteFile(dir.File("vxVX100rc"), rc);
-  RunResult filter = RunProgram({PWGFILTER_PATH, "-pi", VX100_INF_DIR "/paperinfij2", "-rc",
+  RunResult filter = RunProgram({PWGFILTER_PATH, "-pi", PWG_SAMPLE_INF_DIR "/paperinfij2", "-rc",
                                  dir.File("vxVX100rc"), dir.File("page.ppm")});
   ASSERT_EQ(filter.Status(), 0) << filter.sErr;
   WriteFile(dir.File("job.pjl"), filter.sOut);

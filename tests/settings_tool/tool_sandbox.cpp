@@ -41,7 +41,7 @@ std::string ReadFile(const std::string& strPath) {
 }
 
 std::string SampleFile(const std::string& strName) {
-  return ReadFile(std::string(SAMPLE_MODEL_DIR) + "/" + strName);
+  return ReadFile(std::string(PWG_SAMPLE_INF_DIR) + "/" + strName);
 }
 
 // Readable for a run as "nobody".
