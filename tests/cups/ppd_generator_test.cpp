@@ -65,16 +65,17 @@ class PpdGeneratorTest : public ::testing::Test {
 
   RunResult Generate(const std::string& strModel, const std::string& strInf,
                      const std::string& strOutput) {
-    return RunProgram(VXPPDGEN_PATH, {"vxppdgen", strModel, strInf, VX_FILTER_NAME, strOutput}, {});
+    return RunWithEnvironment(VXPPDGEN_PATH,
+                              {"vxppdgen", strModel, strInf, VX_FILTER_NAME, strOutput}, {});
   }
 
   // cupstestppd with every warning turned on.
   RunResult TestPpd(const std::string& strPpd) {
-    return RunProgram(CUPSTESTPPD_PATH,
-                      {"cupstestppd", "-W", "all", "-R", m_dir.File("root"), strPpd}, {});
+    return RunWithEnvironment(CUPSTESTPPD_PATH,
+                              {"cupstestppd", "-W", "all", "-R", m_dir.File("root"), strPpd}, {});
   }
 
-  TempDir m_dir;
+  SharedTempDir m_dir;
 };
 
 // The sample model's PPD: standard options only, each of them changing the

@@ -84,8 +84,8 @@ pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std
   return request;
 }
 
-RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
-                     const std::vector<std::string>& added, const std::string& strStdin) {
+RunResult RunWithEnvironment(const std::string& strPath, const std::vector<std::string>& argv,
+                             const std::vector<std::string>& added, const std::string& strStdin) {
   return pwgtest::RunProgram(ProgramRun(strPath, argv, added, strStdin));
 }
 
@@ -116,7 +116,7 @@ bool HasPjlLine(const PrintedJob& job, const std::string& strLine) {
 
 std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument, int nWidth,
                                                   int nHeight) {
-  TempDir pages;
+  SharedTempDir pages;
   const std::string strSize = "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight);
   RunResult run = pwgtest::RunProgram(pwgtest::GhostscriptRun(
       GHOSTSCRIPT_PATH, {"-sDEVICE=ppmraw", "-r300", strSize, "-dFIXEDMEDIA",
@@ -198,7 +198,7 @@ std::vector<std::vector<uint8_t>> RenderPreparedReference(const std::string& str
                                                           const std::string& strOptions, int nWidth,
                                                           int nHeight,
                                                           const std::string& strFinalContentType) {
-  TempDir dir;
+  SharedTempDir dir;
   const std::string strPrepared = dir.File("prepared.pdf");
   pwgtest::RunRequest request =
       ProgramRun(CUPS_SERVERBIN "/filter/pdftopdf",

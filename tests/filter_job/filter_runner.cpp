@@ -8,7 +8,7 @@ namespace {
 
 // The run as the shared runner takes it: the filter's argument vector, and
 // PASSWORD, OWNER, TITLE and TMPDIR removed unless the options give them.
-pwgtest::RunRequest FilterRequest(const RunOptions& stOptions) {
+pwgtest::RunRequest FilterRequest(const FilterRunOptions& stOptions) {
   pwgtest::RunRequest stRequest;
   stRequest.sExecPath = PWGFILTER_PATH;
   stRequest.vArgs = {PWGFILTER_PATH};
@@ -40,9 +40,10 @@ pwgtest::RunRequest FilterRequest(const RunOptions& stOptions) {
 
 }  // namespace
 
-FilterProcess::FilterProcess(const RunOptions& stOptions) : m_program(FilterRequest(stOptions)) {}
+FilterProcess::FilterProcess(const FilterRunOptions& stOptions)
+    : m_program(FilterRequest(stOptions)) {}
 
-RunResult RunFilter(const RunOptions& stOptions) {
+RunResult RunFilter(const FilterRunOptions& stOptions) {
   return FilterProcess(stOptions).Finish();
 }
 

@@ -11,6 +11,9 @@
 #include "expected_job.h"
 #include "filter_runner.h"
 #include "ghostscript.h"
+#include "program_messages.h"
+
+using pwgtest::kReadyMessage;
 
 namespace filter_test {
 namespace {
@@ -181,7 +184,8 @@ TEST(RoundTrip, GhostscriptPagesDecodeBackWithLibcups) {
   for (const RoundTripCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszSettings);
     ModelFiles model(kWidth, kHeight, stCase.pszSettings);
-    const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
+    const RunResult stResult =
+        RunFilter(FilterRunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
     ASSERT_EQ(stResult.Status(), 0);
     const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 20);
     ASSERT_EQ(vDecoded.size(), stCase.vOrder.size());
@@ -212,12 +216,12 @@ TEST(RoundTrip, LetterPagesFittedIntoAnA4Job) {
   const std::vector<Image> vLetter = RenderWithGhostscript(dir, "36", kLetterWidth, kLetterHeight);
   ASSERT_EQ(vLetter.size(), 3u);
   ModelFiles model(kA4Width, kA4Height);
-  const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
+  const RunResult stResult =
+      RunFilter(FilterRunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
   ASSERT_EQ(stResult.Status(), 0);
   EXPECT_EQ(stResult.sErr,
             "WARNING: Pages of 306 x 396 pixels do not fit the paper's 298 x 421 pixels; they "
-            "are cut at the right and bottom and completed with white\n"
-            "INFO: The printer is ready to print.\n");
+            "are cut at the right and bottom and completed with white\n" kReadyMessage);
   const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 10);
   ASSERT_EQ(vDecoded.size(), 3u);
   for (size_t i = 0; i < vDecoded.size(); ++i) {

@@ -8,12 +8,6 @@
 
 namespace hardening {
 
-std::string SampleFile(const std::string& sName) {
-  std::string s;
-  ReadFile(kSampleDir + "/" + sName, &s);
-  return s;
-}
-
 std::string MakeModel(const TempDir& stRoot, const std::string& sExtraSettings, int nWidth,
                       int nHeight) {
   std::string sDir = stRoot.File("VX100/inf");
@@ -37,7 +31,7 @@ std::string PpmPixels(int nWidth, int nHeight, int nSeed) {
   return s;
 }
 
-std::string PpmPage(int nWidth, int nHeight, int nSeed) {
+std::string SeededPpmPage(int nWidth, int nHeight, int nSeed) {
   return "P6\n" + std::to_string(nWidth) + " " + std::to_string(nHeight) + "\n255\n" +
          PpmPixels(nWidth, nHeight, nSeed);
 }

@@ -103,14 +103,14 @@ class FilterRoundTrip : public ::testing::Test {
   // Runs the filter on pages, then pwginspect --png on its job.
   RunResult FilterAndInspect(const std::string& rcPath, const std::string& pages) {
     WriteFile(m_dir.File("pages.ppm"), pages);
-    RunResult filter = RunProgram(FilterArgs(rcPath), m_dir.File("pages.ppm"));
+    RunResult filter = RunCommandLine(FilterArgs(rcPath), m_dir.File("pages.ppm"));
     EXPECT_EQ(filter.Status(), 0) << filter.sErr;
     WriteFile(m_dir.File("job.pjl"), filter.sOut);
     return Inspect();
   }
 
   RunResult Inspect() {
-    return RunProgram({PWGINSPECT_PATH, "--png", m_dir.File("png"), m_dir.File("job.pjl")});
+    return RunCommandLine({PWGINSPECT_PATH, "--png", m_dir.File("png"), m_dir.File("job.pjl")});
   }
 
   PngImage Page(int nNumber) {

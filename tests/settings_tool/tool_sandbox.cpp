@@ -20,8 +20,8 @@ void WriteSharedFile(const std::string& strPath, const std::string& strData) {
 
 }  // namespace
 
-RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
-                     const std::string& strDir, const RunOptions& stOptions) {
+RunResult RunTool(const std::string& strProgram, const std::vector<std::string>& vArgs,
+                  const std::string& strDir, const ToolRunOptions& stOptions) {
   pwgtest::RunRequest stRequest;
   stRequest.sExecPath = strProgram;
   stRequest.vArgs = vArgs;
@@ -35,18 +35,9 @@ RunResult RunProgram(const std::string& strProgram, const std::vector<std::strin
   return pwgtest::RunProgram(stRequest);
 }
 
-std::string ReadFile(const std::string& strPath) {
-  std::string strText;
-  return pwgtest::ReadFile(strPath, &strText) ? strText : "<missing>";
-}
-
-std::string SampleFile(const std::string& strName) {
-  return ReadFile(std::string(PWG_SAMPLE_INF_DIR) + "/" + strName);
-}
-
 // Readable for a run as "nobody".
 ToolSandbox::ToolSandbox()
-    : m_root(0755), m_strWork(m_root.File("work")), m_strPrograms(m_root.File("programs")) {
+    : m_strWork(m_root.File("work")), m_strPrograms(m_root.File("programs")) {
   for (const std::string& strDir : {m_strWork, m_strPrograms}) {
     fs::create_directory(strDir);
     fs::permissions(strDir, kSharedDir);
@@ -79,8 +70,8 @@ void ToolSandbox::Link(const std::string& strModel, const std::string& strProgra
 }
 
 RunResult ToolSandbox::Run(const std::string& strModel, const std::vector<std::string>& vArgs,
-                           const RunOptions& stOptions) const {
+                           const ToolRunOptions& stOptions) const {
   std::vector<std::string> vArgv{"./paramset_" + strModel};
   vArgv.insert(vArgv.end(), vArgs.begin(), vArgs.end());
-  return RunProgram(m_strWork + "/paramset_" + strModel, vArgv, m_strWork, stOptions);
+  return RunTool(m_strWork + "/paramset_" + strModel, vArgv, m_strWork, stOptions);
 }
