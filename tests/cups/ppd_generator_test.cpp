@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "model_dir.h"
 #include "offered_settings.h"
 #include "owned_settings_table.h"
 #include "ppd_labels.h"
@@ -55,12 +56,11 @@ class PpdGeneratorTest : public ::testing::Test {
   }
 
   void WriteModel() {
-    mkdir(m_dir.File("inf").c_str(), 0755);
-    WriteFile(m_dir.File("inf/vxTST1func"), kFunctions);
-    WriteFile(m_dir.File("inf/vxTST1rc"), kSettings);
-    WriteFile(m_dir.File("inf/paperinfij2"), kPaperInfo);
-    WriteFile(m_dir.File("inf/PaperDimension"), kDimensions);
-    WriteFile(m_dir.File("inf/ImagingArea"), kAreas);
+    pwgtest::WriteModelFiles(m_dir.File("inf"), {{"vxTST1func", kFunctions},
+                                                 {"vxTST1rc", kSettings},
+                                                 {"paperinfij2", kPaperInfo},
+                                                 {"PaperDimension", kDimensions},
+                                                 {"ImagingArea", kAreas}});
   }
 
   RunResult Generate(const std::string& strModel, const std::string& strInf,

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "ghostscript.h"
+#include "ppm_reader.h"
 
 namespace {
 
@@ -52,21 +52,10 @@ void ReadPages(const std::string& strRaster, std::vector<PrintedPage>* pPages) {
 }  // namespace
 
 std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight) {
-  std::ifstream in(strPath, std::ios::binary);
-  // The next word of the header, after white space and comment lines.
-  const auto readWord = [&in](auto* pValue) {
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    return static_cast<bool>(in >> *pValue);
-  };
-  std::string strMagic;
-  int w = 0, h = 0, nMax = 0;
-  if (!readWord(&strMagic) || !readWord(&w) || !readWord(&h) || !readWord(&nMax)) return {};
-  in.get();
-  if (strMagic != "P6" || w != nWidth || h != nHeight || nMax != 255) return {};
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-  if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size())))
+  pwgtest::PpmImage image;
+  if (!pwgtest::ReadPpmFile(strPath, &image) || image.nWidth != nWidth || image.nHeight != nHeight)
     return {};
-  return pixels;
+  return std::move(image.vPixels);
 }
 
 pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,

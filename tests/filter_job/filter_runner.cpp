@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model_dir.h"
+
 namespace filter_test {
 
 namespace {
@@ -49,14 +51,13 @@ RunResult RunFilter(const FilterRunOptions& stOptions) {
 
 ModelFiles::ModelFiles(int nWidth, int nHeight, const std::string& strSettings) {
   SetSettings(strSettings);
-  WriteFile(m_dir.File("paperinfij2"), "PaperInfo Version 2 300dpi\nA4: " + std::to_string(nWidth) +
-                                           " " + std::to_string(nHeight) + "\n");
-  WriteFile(m_dir.File("ImagingArea"), "A4:\t9\t9\t586\t833\n");
-  WriteFile(m_dir.File("PaperDimension"), "A4:\t595\t842\n");
+  pwgtest::WriteModelFiles(Dir(), {{"paperinfij2", pwgtest::A4PaperInfo(nWidth, nHeight)},
+                                   {"ImagingArea", "A4:\t9\t9\t586\t833\n"},
+                                   {"PaperDimension", "A4:\t595\t842\n"}});
 }
 
 void ModelFiles::SetSettings(const std::string& strLines) const {
-  WriteFile(RcPath(), "[TEST]\nPageSize=A4\n" + strLines);
+  pwgtest::WriteModelFiles(Dir(), {{"vxTESTrc", "[TEST]\nPageSize=A4\n" + strLines}});
 }
 
 std::vector<std::string> ModelFiles::Args() const {

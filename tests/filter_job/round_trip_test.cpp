@@ -11,6 +11,7 @@
 #include "expected_job.h"
 #include "filter_runner.h"
 #include "ghostscript.h"
+#include "ppm_reader.h"
 #include "program_messages.h"
 
 using pwgtest::kReadyMessage;
@@ -37,42 +38,6 @@ constexpr char kPostScript[] = R"(%!PS
 0.3 page
 0.7 page
 )";
-
-// Splits concatenated PPM pages (comments allowed in their headers).
-std::vector<Image> ParsePpmPages(const std::string& strData) {
-  std::vector<Image> vPages;
-  size_t nPos = 0;
-  auto NextToken = [&]() {
-    std::string strToken;
-    while (nPos < strData.size()) {
-      const char c = strData[nPos];
-      if (c == '#') {
-        while (nPos < strData.size() && strData[nPos] != '\n') ++nPos;
-      } else if (std::isspace(static_cast<unsigned char>(c))) {
-        if (!strToken.empty()) break;
-        ++nPos;
-      } else {
-        strToken += c;
-        ++nPos;
-      }
-    }
-    ++nPos;  // the single white-space byte after the token
-    return strToken;
-  };
-  while (nPos < strData.size()) {
-    if (NextToken() != "P6") break;
-    Image stImage;
-    stImage.nWidth = std::atoi(NextToken().c_str());
-    stImage.nHeight = std::atoi(NextToken().c_str());
-    NextToken();
-    const size_t nSize = static_cast<size_t>(stImage.nWidth) * stImage.nHeight * 3;
-    if (nPos + nSize > strData.size()) break;
-    stImage.vPixels.assign(strData.begin() + nPos, strData.begin() + nPos + nSize);
-    nPos += nSize;
-    vPages.push_back(std::move(stImage));
-  }
-  return vPages;
-}
 
 struct MemoryReader {
   std::string strData;
@@ -143,7 +108,10 @@ std::vector<Image> RenderWithGhostscript(const TempDir& dir, const std::string& 
                 "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight),
                 "-sOutputFile=" + dir.File("pages.ppm"), dir.File("pages.ps")});
   if (pwgtest::RunProgram(stGs).Status() != 0) return {};
-  return ParsePpmPages(ReadFile(dir.File("pages.ppm")));
+  std::vector<Image> vPages;
+  for (pwgtest::PpmImage& stPage : pwgtest::ParsePpmPages(ReadFile(dir.File("pages.ppm"))))
+    vPages.push_back({stPage.nWidth, stPage.nHeight, std::move(stPage.vPixels)});
+  return vPages;
 }
 
 // A page of the given size, all white.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "model_dir.h"
 #include "shared_copy.h"
 
 namespace fs = std::filesystem;
@@ -11,12 +12,6 @@ namespace {
 // Modes of what the sandbox lays out, whatever the umask: a run as "nobody"
 // reads it.
 constexpr fs::perms kSharedDir = fs::perms(0755);
-constexpr fs::perms kSharedFile = fs::perms(0644);
-
-void WriteSharedFile(const std::string& strPath, const std::string& strData) {
-  WriteFile(strPath, strData);
-  fs::permissions(strPath, kSharedFile);
-}
 
 }  // namespace
 
@@ -46,14 +41,11 @@ ToolSandbox::ToolSandbox()
 
 std::string ToolSandbox::AddModel(const std::string& strModel, const char* pszFuncList,
                                   const char* pszRcFile) {
-  const std::string strModelDir = m_strWork + "/" + strModel;
-  const std::string strInf = strModelDir + "/inf";
-  for (const std::string& strDir : {strModelDir, strInf}) {
-    fs::create_directory(strDir);
-    fs::permissions(strDir, kSharedDir);
-  }
-  if (pszFuncList != nullptr) WriteSharedFile(strInf + "/vx" + strModel + "func", pszFuncList);
-  if (pszRcFile != nullptr) WriteSharedFile(strInf + "/vx" + strModel + "rc", pszRcFile);
+  const std::string strInf = m_strWork + "/" + strModel + "/inf";
+  pwgtest::ModelFileList files;
+  if (pszFuncList != nullptr) files.emplace_back("vx" + strModel + "func", pszFuncList);
+  if (pszRcFile != nullptr) files.emplace_back("vx" + strModel + "rc", pszRcFile);
+  pwgtest::WriteModelFiles(strInf, files);
   return strInf;
 }
 
