@@ -9,6 +9,7 @@
 namespace filter_test {
 namespace {
 
+using pwgtest::kReadPixelsFailedMessage;
 using pwgtest::kReadyMessage;
 
 // The job from "RaS2" on; empty when there is none.
@@ -275,10 +276,9 @@ TEST(Copies, FailedPageReadEndsTheJobAndRemovesTheSpool) {
   stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   const RunResult stResult = RunFilter(stOptions);
   EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr,
-            "ERROR:   Reading pixels failed\n"
-            "ERROR: Reading raster data from temporary file failed!\n" +
-                kReadyMessage);
+  EXPECT_EQ(stResult.sErr, kReadPixelsFailedMessage +
+                               "ERROR: Reading raster data from temporary file failed!\n" +
+                               kReadyMessage);
   EXPECT_EQ(stResult.sOut, stPages.Job({1, 1}));
   EXPECT_TRUE(ListDir(spool.Path().string()).empty());
 }

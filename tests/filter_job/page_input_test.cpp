@@ -174,7 +174,7 @@ TEST(PageInput, HeaderWithoutPixelsGivesJobFrameOnly) {
   ModelFiles model(3, 2);
   const RunResult stResult = RunOnInput(model, "P6\n3 2\n255\n");
   EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr, std::string(kReadPixelsFailedMessage) + kReadyMessage);
+  EXPECT_EQ(stResult.sErr, kReadPixelsFailedMessage + kReadyMessage);
   EXPECT_EQ(stResult.sOut, DefaultJobHeader() + JobEnd());
 }
 

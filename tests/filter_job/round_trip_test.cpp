@@ -189,7 +189,8 @@ TEST(RoundTrip, LetterPagesFittedIntoAnA4Job) {
   ASSERT_EQ(stResult.Status(), 0);
   EXPECT_EQ(stResult.sErr,
             "WARNING: Pages of 306 x 396 pixels do not fit the paper's 298 x 421 pixels; they "
-            "are cut at the right and bottom and completed with white\n" kReadyMessage);
+            "are cut at the right and bottom and completed with white\n" +
+                kReadyMessage);
   const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 10);
   ASSERT_EQ(vDecoded.size(), 3u);
   for (size_t i = 0; i < vDecoded.size(); ++i) {

@@ -10,9 +10,9 @@
 namespace pwgtest {
 
 // pwgfilter's last line after a job that printed.
-inline constexpr char kReadyMessage[] = "INFO: The printer is ready to print.\n";
+inline const std::string kReadyMessage = "INFO: The printer is ready to print.\n";
 // pwgfilter's line when a page's pixels could not be read.
-inline constexpr char kReadPixelsFailedMessage[] = "ERROR:   Reading pixels failed\n";
+inline const std::string kReadPixelsFailedMessage = "ERROR:   Reading pixels failed\n";
 
 // "Error: <name> :cannot open file !!" and its newline (error code 1).
 inline std::string CannotOpenMessage(const std::string& sName) {
