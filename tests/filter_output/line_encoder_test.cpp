@@ -49,8 +49,8 @@ Bytes Decode(const Bytes& encoded, size_t nBytesPerPixel, size_t nPixels) {
   Bytes line;
   size_t nConsumed = 0;
   int nRepeat = 0;
-  EXPECT_EQ(hardening::DecodePwgLine(encoded.data(), encoded.size(), nBytesPerPixel, nPixels,
-                                     &line, &nConsumed, &nRepeat),
+  EXPECT_EQ(hardening::DecodePwgLine(encoded.data(), encoded.size(), nBytesPerPixel, nPixels, &line,
+                                     &nConsumed, &nRepeat),
             "");
   EXPECT_EQ(nConsumed, encoded.size());
   return line;

@@ -20,12 +20,12 @@ struct PwgHeaderFields {
   uint32_t nBitsPerColor = 0;  // 8 for the pages this system prints
   uint32_t nBitsPerPixel = 0;
   uint32_t nBytesPerLine = 0;
-  uint32_t nColorSpace = 0;   // pwg_header::kColorSpace*
-  uint32_t nNumColors = 0;    // 1 grey, 3 RGB
-  uint32_t nResolution = 0;   // dots per inch, across and along the feed
-  uint32_t nPageWidth = 0;    // points
-  uint32_t nPageHeight = 0;   // points
-  std::string sMediaType;     // at most 63 characters
+  uint32_t nColorSpace = 0;  // pwg_header::kColorSpace*
+  uint32_t nNumColors = 0;   // 1 grey, 3 RGB
+  uint32_t nResolution = 0;  // dots per inch, across and along the feed
+  uint32_t nPageWidth = 0;   // points
+  uint32_t nPageHeight = 0;  // points
+  std::string sMediaType;    // at most 63 characters
 };
 
 // The 1796 bytes of a page header ("PwgRaster" and the fields given).
