@@ -177,12 +177,12 @@ int CupsFilterJob::Print(const std::string& strUser, const std::string& strTitle
 // whole documents, since pwgfilter emits each page it is given once.
 RenderOutcome CupsFilterJob::Render() {
   RenderJob job;
-  job.setup.strGhostscript = m_paths.pszGhostscript;
-  job.setup.strDocument = m_strDocument;
-  job.setup.nWidth = m_geometry.nWidth;
-  job.setup.nHeight = m_geometry.nHeight;
-  job.setup.bFitToPage = m_request.bFitToPage;
-  job.environment = RendererEnvironment(m_directory.Path());
+  job.stSetup.strGhostscript = m_paths.pszGhostscript;
+  job.stSetup.strDocument = m_strDocument;
+  job.stSetup.nWidth = m_geometry.nWidth;
+  job.stSetup.nHeight = m_geometry.nHeight;
+  job.stSetup.bFitToPage = m_request.bFitToPage;
+  job.vEnvironment = RendererEnvironment(m_directory.Path());
   job.nRenderers = RenderersForDocument(m_strDocument);
   std::fprintf(stderr, job.nRenderers == 2 ? "DEBUG: 2 renderers, odd and even pages\n"
                                            : "DEBUG: 1 renderer\n");

@@ -72,7 +72,7 @@ std::vector<std::string> ListScratch(const std::string& sSubdir) {
 }
 
 std::string ReadSampleFile(const std::string& sName) {
-  std::ifstream stFile(std::string(PWG_SAMPLE_MODEL_DIR) + "/" + sName, std::ios::binary);
+  std::ifstream stFile(std::string(PWG_SAMPLE_INF_DIR) + "/" + sName, std::ios::binary);
   if (!stFile) {
     std::fprintf(stderr, "missing sample file %s\n", sName.c_str());
     std::abort();

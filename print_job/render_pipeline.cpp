@@ -58,7 +58,7 @@ class DocumentRendering {
                     const RenderEvents& events)
       : m_job(job),
         m_events(events),
-        m_pump(nOutFd, job.setup.nWidth, job.setup.nHeight, pnCancel) {}
+        m_pump(nOutFd, job.stSetup.nWidth, job.stSetup.nHeight, pnCancel) {}
 
   RenderOutcome Run();
 
@@ -119,13 +119,13 @@ PumpResult DocumentRendering::StartRenderers() {
     if (!MakePipe(&pRenderer->pages, &pagesWrite)) return Failure("Cannot create a pipe");
     fcntl(pagesWrite.Get(), F_SETPIPE_SZ, kPipeBytes);
     fcntl(pRenderer->pages.Get(), F_SETFL, O_NONBLOCK);
-    RenderSetup setup = m_job.setup;
+    RenderSetup setup = m_job.stSetup;
     setup.strPageList = nCount == 2 ? kTwoWaySplit[nIndex] : "";
     const RenderCommand command =
-        m_job.buildCommand ? m_job.buildCommand(setup) : BuildRenderCommand(setup);
-    pRenderer->process.SetLimits(m_job.limits);
+        m_job.fnBuildCommand ? m_job.fnBuildCommand(setup) : BuildRenderCommand(setup);
+    pRenderer->process.SetLimits(m_job.stLimits);
     if (!pRenderer->process.Start(command.strProgram, command.argv,
-                                  WithVariables(m_job.environment, command.environment), -1,
+                                  WithVariables(m_job.vEnvironment, command.environment), -1,
                                   pagesWrite.Get(), m_job.nMessagesFd)) {
       return Failure("Cannot start ghostscript");
     }

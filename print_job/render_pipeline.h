@@ -20,17 +20,17 @@
 struct RenderJob {
   // Program, document, page image size, fitting, stdbuf; the page lists
   // are the flow's own.
-  RenderSetup setup;
-  std::vector<std::string> environment;  // the renderers' ("NAME=value")
-  int nMessagesFd = -1;                  // the renderers' standard error; -1: the caller's
-  int nRenderers = 1;                    // 1, or 2 for odd and even pages at once
-                                         // (RenderersForDocument chooses)
-  int nCopies = 1;                       // renderings of the whole document (collated copies)
-  bool bDuplex = false;                  // the printer job prints both sides
-  ProcessLimits limits;                  // each renderer's (none by default)
+  RenderSetup stSetup;
+  std::vector<std::string> vEnvironment;  // the renderers' ("NAME=value")
+  int nMessagesFd = -1;                   // the renderers' standard error; -1: the caller's
+  int nRenderers = 1;                     // 1, or 2 for odd and even pages at once
+                                          // (RenderersForDocument chooses)
+  int nCopies = 1;                        // renderings of the whole document (collated copies)
+  bool bDuplex = false;                   // the printer job prints both sides
+  ProcessLimits stLimits;                 // each renderer's (none by default)
   // The renderer's command for a setup; empty: ghostscript's
   // (BuildRenderCommand). Another renderer writes the same PPM pages.
-  std::function<RenderCommand(const RenderSetup&)> buildCommand;
+  std::function<RenderCommand(const RenderSetup&)> fnBuildCommand;
 };
 
 // What the flow tells its caller while it runs.

@@ -71,17 +71,17 @@ ProcessLimits RendererLimits(const ServerOptions& options, bool bImage) {
 RenderJob MakeRenderJob(JobOutput* pOutput, const AppContext& context, const char* pszDocument,
                         DocumentFormat eFormat, const pappl_pr_options_t& options) {
   RenderJob job;
-  job.setup.strGhostscript = context.strGhostscript;
-  job.setup.strDocument = pszDocument;
-  job.setup.nWidth = pOutput->Width();
-  job.setup.nHeight = pOutput->Height();
-  job.environment = RendererEnvironment(pOutput->DirectoryPath());
+  job.stSetup.strGhostscript = context.strGhostscript;
+  job.stSetup.strDocument = pszDocument;
+  job.stSetup.nWidth = pOutput->Width();
+  job.stSetup.nHeight = pOutput->Height();
+  job.vEnvironment = RendererEnvironment(pOutput->DirectoryPath());
   job.bDuplex = pOutput->Duplex();
   const bool bImage = eFormat != DocumentFormat::kPdf;
-  job.limits = RendererLimits(context.options, bImage);
+  job.stLimits = RendererLimits(context.options, bImage);
   job.nRenderers = bImage ? 1 : RenderersForDocument(pszDocument);
   if (bImage) {
-    job.buildCommand = [&context, eFormat, &options](const RenderSetup& setup) {
+    job.fnBuildCommand = [&context, eFormat, &options](const RenderSetup& setup) {
       return BuildImageRenderCommand(context.strImageRenderer, eFormat, setup, options,
                                      context.options);
     };

@@ -167,7 +167,7 @@ TEST_F(CupsQueueTest, UncollatedMonoDuplexCopies) {
     EXPECT_TRUE(HasPjlLine(job, pszLine)) << pszLine;
   }
   EXPECT_FALSE(job.bCancelled);
-  RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
+  RunResult inspect = RunWithEnvironment(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
   EXPECT_EQ(inspect.Status(), 0) << inspect.sOut << inspect.sErr;
   EXPECT_NE(inspect.sOut.find("\nTotal: 7 pages"), std::string::npos) << inspect.sOut;
   ExpectPages(job,
@@ -492,7 +492,7 @@ TEST_F(CupsQueueTest, CancelWhilePrinting) {
   });
   EXPECT_TRUE(job.bCancelled);
   EXPECT_EQ(job.strJobEnd, "\x1b%-12345X@PJL EOJ NAME=\"Long\"\r\n\x1b%-12345X");
-  RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
+  RunResult inspect = RunWithEnvironment(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
   EXPECT_NE(inspect.sOut.find("\nCancelled: yes"), std::string::npos) << inspect.sOut;
   EXPECT_EQ(JobFilesLeft(), std::vector<std::string>());
 }

@@ -47,7 +47,7 @@ class CupsFilterTest : public ::testing::Test {
     std::vector<std::string> argv = {"pdftovxpwg",           "42",      "alice",
                                      "Quarterly \"report\"", strCopies, strOptions};
     if (!strFile.empty()) argv.push_back(strFile);
-    return RunProgram(FILTER_PATH, argv, Environment(), strStdin);
+    return RunWithEnvironment(FILTER_PATH, argv, Environment(), strStdin);
   }
 
   // The filter started with argv, its job going to the file strOut and
@@ -61,7 +61,7 @@ class CupsFilterTest : public ::testing::Test {
     return request;
   }
 
-  TempDir m_dir;
+  SharedTempDir m_dir;
   std::vector<std::string> m_added;  // further variables for the filter's environment
 };
 
@@ -310,8 +310,8 @@ TEST_F(CupsFilterTest, SettingsToolRefusalIsInTheDebugLogOnly) {
   MakeTestPdf(strPdf, 1);
   const std::string strFilter =
       strTree + "/" + std::string(FILTER_PATH).substr(std::string(FILTER_PATH).rfind('/') + 1);
-  RunResult run = RunProgram(strFilter, {"pdftovxpwg", "1", "alice", "t", "1", "media=A6", strPdf},
-                             Environment());
+  RunResult run = RunWithEnvironment(
+      strFilter, {"pdftovxpwg", "1", "alice", "t", "1", "media=A6", strPdf}, Environment());
   EXPECT_EQ(run.Status(), 1);
   EXPECT_EQ(run.sOut, "");
   EXPECT_NE(run.sErr.find("DEBUG: settings tool: Error: -pt A6 :prohibited item is selected !!\n"),
@@ -325,12 +325,13 @@ TEST_F(CupsFilterTest, SettingsToolRefusalIsInTheDebugLogOnly) {
 }
 
 TEST_F(CupsFilterTest, BadCallsFail) {
-  RunResult run = RunProgram(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1"}, Environment());
+  RunResult run =
+      RunWithEnvironment(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1"}, Environment());
   EXPECT_EQ(run.Status(), 1);
   EXPECT_NE(run.sErr.find("Usage: pdftovxpwg job-id user title copies options [file]"),
             std::string::npos);
-  run = RunProgram(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1", ""},
-                   {"PPD=" + m_dir.File("missing.ppd"), "TMPDIR=" + m_dir.File("tmp")});
+  run = RunWithEnvironment(FILTER_PATH, {"pdftovxpwg", "1", "alice", "t", "1", ""},
+                           {"PPD=" + m_dir.File("missing.ppd"), "TMPDIR=" + m_dir.File("tmp")});
   EXPECT_EQ(run.Status(), 1);
   EXPECT_NE(run.sErr.find("ERROR: Cannot read the PPD file"), std::string::npos) << run.sErr;
   WriteFile(m_dir.File("not.pdf"), "%!PS\nthis is not PostScript either\n");

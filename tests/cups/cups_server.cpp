@@ -208,10 +208,10 @@ bool CupsServer::Start(std::string* pstrWhy) {
   if (!Installed(pstrWhy) || !WriteConfiguration(pstrWhy) || !CopyFilterTree(pstrWhy) ||
       !FilterUserRunsFilterTree(pstrWhy) || !LinkServerPrograms(pstrWhy))
     return false;
-  RunResult check = RunProgram(CUPSD_PATH,
-                               {"cupsd", "-t", "-c", m_dir.File("conf/cupsd.conf"), "-s",
-                                m_dir.File("conf/cups-files.conf")},
-                               {});
+  RunResult check = RunWithEnvironment(CUPSD_PATH,
+                                       {"cupsd", "-t", "-c", m_dir.File("conf/cupsd.conf"), "-s",
+                                        m_dir.File("conf/cups-files.conf")},
+                                       {});
   if (check.Status() != 0) {
     *pstrWhy = "cupsd rejects the test configuration: " + check.sErr + check.sOut;
     return false;
@@ -234,8 +234,8 @@ void CupsServer::Stop() {
 
 RunResult CupsServer::Client(const std::string& strProgram, std::vector<std::string> args) const {
   args.insert(args.begin(), strProgram);
-  return RunProgram(strProgram, args,
-                    {"CUPS_SERVER=127.0.0.1:" + std::to_string(m_nPort), "LANG=C"});
+  return RunWithEnvironment(strProgram, args,
+                            {"CUPS_SERVER=127.0.0.1:" + std::to_string(m_nPort), "LANG=C"});
 }
 
 int CupsServer::JobState(int nJob) const {

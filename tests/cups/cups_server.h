@@ -39,7 +39,7 @@ class CupsServer {
   // failed), canceled, aborted or completed; returns its state.
   int WaitForJob(int nJob, int nSeconds) const;
 
-  const TempDir& Dir() const { return m_dir; }
+  const SharedTempDir& Dir() const { return m_dir; }
   int Port() const { return m_nPort; }
   std::string ErrorLog() const { return ReadFile(m_dir.File("log/error_log")); }
   std::string TempDirectory() const { return m_dir.File("spool/tmp"); }
@@ -51,7 +51,7 @@ class CupsServer {
   bool LinkServerPrograms(std::string* pstrWhy);
   bool WaitUntilListening();
 
-  TempDir m_dir;
+  SharedTempDir m_dir;
   int m_nPort = 0;
   ChildProcess m_cupsd;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "model_dir.h"
 #include "offered_settings.h"
 #include "owned_settings_table.h"
 #include "ppd_labels.h"
@@ -55,26 +56,26 @@ class PpdGeneratorTest : public ::testing::Test {
   }
 
   void WriteModel() {
-    mkdir(m_dir.File("inf").c_str(), 0755);
-    WriteFile(m_dir.File("inf/vxTST1func"), kFunctions);
-    WriteFile(m_dir.File("inf/vxTST1rc"), kSettings);
-    WriteFile(m_dir.File("inf/paperinfij2"), kPaperInfo);
-    WriteFile(m_dir.File("inf/PaperDimension"), kDimensions);
-    WriteFile(m_dir.File("inf/ImagingArea"), kAreas);
+    pwgtest::WriteModelFiles(m_dir.File("inf"), {{"vxTST1func", kFunctions},
+                                                 {"vxTST1rc", kSettings},
+                                                 {"paperinfij2", kPaperInfo},
+                                                 {"PaperDimension", kDimensions},
+                                                 {"ImagingArea", kAreas}});
   }
 
   RunResult Generate(const std::string& strModel, const std::string& strInf,
                      const std::string& strOutput) {
-    return RunProgram(VXPPDGEN_PATH, {"vxppdgen", strModel, strInf, VX_FILTER_NAME, strOutput}, {});
+    return RunWithEnvironment(VXPPDGEN_PATH,
+                              {"vxppdgen", strModel, strInf, VX_FILTER_NAME, strOutput}, {});
   }
 
   // cupstestppd with every warning turned on.
   RunResult TestPpd(const std::string& strPpd) {
-    return RunProgram(CUPSTESTPPD_PATH,
-                      {"cupstestppd", "-W", "all", "-R", m_dir.File("root"), strPpd}, {});
+    return RunWithEnvironment(CUPSTESTPPD_PATH,
+                              {"cupstestppd", "-W", "all", "-R", m_dir.File("root"), strPpd}, {});
   }
 
-  TempDir m_dir;
+  SharedTempDir m_dir;
 };
 
 // The sample model's PPD: standard options only, each of them changing the

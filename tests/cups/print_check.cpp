@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "ghostscript.h"
+#include "ppm_reader.h"
 
 namespace {
 
@@ -52,21 +52,10 @@ void ReadPages(const std::string& strRaster, std::vector<PrintedPage>* pPages) {
 }  // namespace
 
 std::vector<uint8_t> ReadPpm(const std::string& strPath, int nWidth, int nHeight) {
-  std::ifstream in(strPath, std::ios::binary);
-  // The next word of the header, after white space and comment lines.
-  const auto readWord = [&in](auto* pValue) {
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    return static_cast<bool>(in >> *pValue);
-  };
-  std::string strMagic;
-  int w = 0, h = 0, nMax = 0;
-  if (!readWord(&strMagic) || !readWord(&w) || !readWord(&h) || !readWord(&nMax)) return {};
-  in.get();
-  if (strMagic != "P6" || w != nWidth || h != nHeight || nMax != 255) return {};
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-  if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size())))
+  pwgtest::PpmImage image;
+  if (!pwgtest::ReadPpmFile(strPath, &image) || image.nWidth != nWidth || image.nHeight != nHeight)
     return {};
-  return pixels;
+  return std::move(image.vPixels);
 }
 
 pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,
@@ -84,8 +73,8 @@ pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std
   return request;
 }
 
-RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
-                     const std::vector<std::string>& added, const std::string& strStdin) {
+RunResult RunWithEnvironment(const std::string& strPath, const std::vector<std::string>& argv,
+                             const std::vector<std::string>& added, const std::string& strStdin) {
   return pwgtest::RunProgram(ProgramRun(strPath, argv, added, strStdin));
 }
 
@@ -116,7 +105,7 @@ bool HasPjlLine(const PrintedJob& job, const std::string& strLine) {
 
 std::vector<std::vector<uint8_t>> RenderReference(const std::string& strDocument, int nWidth,
                                                   int nHeight) {
-  TempDir pages;
+  SharedTempDir pages;
   const std::string strSize = "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight);
   RunResult run = pwgtest::RunProgram(pwgtest::GhostscriptRun(
       GHOSTSCRIPT_PATH, {"-sDEVICE=ppmraw", "-r300", strSize, "-dFIXEDMEDIA",
@@ -198,7 +187,7 @@ std::vector<std::vector<uint8_t>> RenderPreparedReference(const std::string& str
                                                           const std::string& strOptions, int nWidth,
                                                           int nHeight,
                                                           const std::string& strFinalContentType) {
-  TempDir dir;
+  SharedTempDir dir;
   const std::string strPrepared = dir.File("prepared.pdf");
   pwgtest::RunRequest request =
       ProgramRun(CUPS_SERVERBIN "/filter/pdftopdf",

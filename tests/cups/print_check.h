@@ -19,18 +19,16 @@ using pwgtest::ReadFile;
 using pwgtest::RunResult;
 using pwgtest::WriteFile;
 
-// A scratch directory readable by all: cupsd runs filters and backends as an
-// unprivileged user.
-class TempDir : public pwgtest::TempDir {
- public:
-  TempDir() : pwgtest::TempDir(0755) {}
-};
+// cupsd runs filters and backends as an unprivileged user: the scratch
+// directories of these tests are readable by all.
+using pwgtest::SharedTempDir;
 
 // Runs strPath with argv (argv[0] included) and the filter's environment
 // plus `added` ("NAME=value"); standard input from strStdin (a path, or
 // /dev/null when empty).
-RunResult RunProgram(const std::string& strPath, const std::vector<std::string>& argv,
-                     const std::vector<std::string>& added, const std::string& strStdin = "");
+RunResult RunWithEnvironment(const std::string& strPath, const std::vector<std::string>& argv,
+                             const std::vector<std::string>& added,
+                             const std::string& strStdin = "");
 
 // The same run, described for the shared runner (to change before running).
 pwgtest::RunRequest ProgramRun(const std::string& strPath, const std::vector<std::string>& argv,

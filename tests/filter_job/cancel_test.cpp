@@ -48,7 +48,7 @@ class PipedFilter {
   explicit PipedFilter(const std::string& strSettings = "") : m_model(4, 3, strSettings) {
     Descriptor readEnd;
     if (!MakePipe(&readEnd, &m_input)) throw std::runtime_error("pipe failed");
-    RunOptions stOptions{m_model.Args()};
+    FilterRunOptions stOptions{m_model.Args()};
     stOptions.nInputFd = readEnd.Get();
     stOptions.vEnv = {{"TMPDIR", m_spool.Path().string()}};
     m_process.emplace(stOptions);

@@ -5,11 +5,14 @@
 
 #include "expected_job.h"
 #include "filter_runner.h"
+#include "program_messages.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace filter_test {
 namespace {
 
-const std::string kReady = "INFO: The printer is ready to print.\n";
+using pwgtest::kReadyMessage;
 
 struct CommandLineCase {
   const char* pszName;
@@ -52,11 +55,11 @@ TEST(CommandLine, StatusAndMessageOfEveryForm) {
        1,
        "Error: -x :cannot open file !!\n"},
       {"-pi takes -rc as its value", {"-pi", "-rc", "@IN"}, 2, kInvalid},
-      {"options after the input file", {"@IN", "-rc", "@RC", "-pi", "@PI"}, 0, kReady},
+      {"options after the input file", {"@IN", "-rc", "@RC", "-pi", "@PI"}, 0, kReadyMessage},
       {"later option replaces earlier",
        {"-pi", "/nonexistent", "-rc", "@RC", "-pi", "@PI", "@IN"},
        0,
-       kReady},
+       kReadyMessage},
   };
   ModelFiles model(2, 2);
   TempDir dir;
@@ -65,7 +68,7 @@ TEST(CommandLine, StatusAndMessageOfEveryForm) {
 
   for (const CommandLineCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszName);
-    RunOptions stOptions;
+    FilterRunOptions stOptions;
     for (const std::string& strArg : stCase.vArgs) {
       stOptions.vArgs.push_back(Expand(strArg, model, strInput));
     }
@@ -84,7 +87,7 @@ TEST(CommandLine, InputFileNamedLikeAnOptionIsRead) {
   TempDir dir;
   const Image stPage = PatternImage(2, 2, 3);
   WriteFile(dir.File("-x"), PpmPage(stPage));
-  RunOptions stOptions{model.Args()};
+  FilterRunOptions stOptions{model.Args()};
   stOptions.vArgs.push_back("-x");
   stOptions.strWorkDir = dir.Path().string();
   const RunResult stResult = RunFilter(stOptions);
@@ -144,7 +147,7 @@ TEST(SettingsAndPaperFiles, ErrorCodesAndMessages) {
       nStatus = 7;
       strErr = "Error: A4: paper info not found in paperinf !!\n";
     }
-    RunOptions stOptions{model.Args(), PpmPage(PatternImage(2, 2, 1))};
+    FilterRunOptions stOptions{model.Args(), PpmPage(PatternImage(2, 2, 1))};
     const RunResult stResult = RunFilter(stOptions);
     EXPECT_EQ(stResult.Status(), nStatus);
     for (size_t nPos; (nPos = strErr.find("@DIR")) != std::string::npos;) {
@@ -159,10 +162,11 @@ TEST(SettingsAndPaperFiles, PaperInfoPathWithoutItsFileNameIsRefused) {
   ModelFiles model(2, 2);
   const std::string strPath = model.Dir() + "/paper-info.txt";
   std::filesystem::copy_file(model.PaperInfoPath(), strPath);
-  RunOptions stOptions{{"-pi", strPath, "-rc", model.RcPath()}, PpmPage(PatternImage(2, 2, 1))};
+  FilterRunOptions stOptions{{"-pi", strPath, "-rc", model.RcPath()},
+                             PpmPage(PatternImage(2, 2, 1))};
   const RunResult stResult = RunFilter(stOptions);
   EXPECT_EQ(stResult.Status(), 1);
-  EXPECT_EQ(stResult.sErr, "Error: " + strPath + " :cannot open file !!\n");
+  EXPECT_EQ(stResult.sErr, CannotOpenMessage(strPath));
   EXPECT_EQ(stResult.sOut, "");
 }
 
@@ -173,7 +177,7 @@ TEST(SettingsAndPaperFiles, GeometryFilesBesideAPrefixedPaperInfoName) {
   std::filesystem::rename(model.Dir() + "/ImagingArea", model.Dir() + "/my_ImagingArea");
   std::filesystem::rename(model.Dir() + "/PaperDimension", model.Dir() + "/my_PaperDimension");
   const Image stPage = PatternImage(2, 2, 1);
-  RunOptions stOptions{{"-pi", strPath, "-rc", model.RcPath()}, PpmPage(stPage)};
+  FilterRunOptions stOptions{{"-pi", strPath, "-rc", model.RcPath()}, PpmPage(stPage)};
   const RunResult stResult = RunFilter(stOptions);
   EXPECT_EQ(stResult.Status(), 0);
   EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());

@@ -4,11 +4,13 @@
 
 #include "expected_job.h"
 #include "filter_runner.h"
+#include "program_messages.h"
 
 namespace filter_test {
 namespace {
 
-const std::string kReady = "INFO: The printer is ready to print.\n";
+using pwgtest::kReadPixelsFailedMessage;
+using pwgtest::kReadyMessage;
 
 // The job from "RaS2" on; empty when there is none.
 std::string AfterRasterStart(const std::string& strJob) {
@@ -37,7 +39,7 @@ RunResult RunWithOwnSpool(const std::string& strSettings, const std::string& str
                           bool* pbSpoolLeftEmpty) {
   ModelFiles model(4, 3, strSettings);
   TempDir spool;
-  RunOptions stOptions{model.Args(), strInput};
+  FilterRunOptions stOptions{model.Args(), strInput};
   stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   RunResult stResult = RunFilter(stOptions);
   *pbSpoolLeftEmpty = ListDir(spool.Path().string()).empty();
@@ -79,7 +81,7 @@ TEST(Copies, PageOrderForCopiesAndCollate) {
     const RunResult stResult =
         RunWithOwnSpool(stCase.strSettings, stPages.Input(), &bSpoolLeftEmpty);
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sErr, kReadyMessage);
     EXPECT_EQ(stResult.sOut, stPages.Job(stCase.vOrder));
     EXPECT_TRUE(bSpoolLeftEmpty);
   }
@@ -142,7 +144,7 @@ TEST(Copies, DuplexCopiesPerSheet) {
     bool bSpoolLeftEmpty = false;
     const RunResult stResult = RunWithOwnSpool(stCase.strSettings, strInput, &bSpoolLeftEmpty);
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sErr, kReadyMessage);
     // The job headers differ in their duplex line; the raster streams must not.
     EXPECT_TRUE(AfterRasterStart(stResult.sOut) == RasterOf(vWritten, stCase.strSettings));
     EXPECT_TRUE(bSpoolLeftEmpty);
@@ -198,7 +200,7 @@ TEST(Copies, NewSheetMarker) {
     bool bSpoolLeftEmpty = false;
     const RunResult stResult = RunWithOwnSpool(stCase.strSettings, strInput, &bSpoolLeftEmpty);
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sErr, kReadyMessage);
     EXPECT_TRUE(AfterRasterStart(stResult.sOut) == RasterOf(vWritten, stCase.strSettings));
   }
 }
@@ -210,8 +212,8 @@ TEST(Copies, OnlyTheExactMarkerStartsASheet) {
   const std::string strPixels(stPage.vPixels.begin(), stPage.vPixels.end());
   ModelFiles model(4, 3, "VXDuplex=DuplexTumble\n");
   const RunResult stResult =
-      RunFilter(RunOptions{model.Args(), PpmPage(stPage) + "P6\n#new-sheets\n0 0\n255\n" +
-                                             "P6\n#new-sheet\n4 3\n255\n" + strPixels});
+      RunFilter(FilterRunOptions{model.Args(), PpmPage(stPage) + "P6\n#new-sheets\n0 0\n255\n" +
+                                                   "P6\n#new-sheet\n4 3\n255\n" + strPixels});
   EXPECT_EQ(stResult.Status(), 0);
   EXPECT_TRUE(AfterRasterStart(stResult.sOut) ==
               RasterOf({stPage, kWhitePage, stPage}, "VXDuplex=DuplexTumble\n"));
@@ -228,13 +230,13 @@ TEST(Copies, SpoolThatCannotBeCreatedPrintsEveryPageOnce) {
     SCOPED_TRACE(pszSettings);
     ModelFiles model(4, 3, pszSettings);
     TempDir spool;
-    RunOptions stOptions{model.Args(), stPages.Input()};
+    FilterRunOptions stOptions{model.Args(), stPages.Input()};
     stOptions.vEnv = {{"TMPDIR", spool.File("missing")}};
     const RunResult stResult = RunFilter(stOptions);
     std::string strMessages;
     for (int i = 0; i < nAttempts; ++i) strMessages += kMessage;
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, strMessages + kReady);
+    EXPECT_EQ(stResult.sErr, strMessages + kReadyMessage);
     EXPECT_EQ(AfterRasterStart(stResult.sOut), AfterRasterStart(stPages.Job({1, 2, 3})));
   }
 }
@@ -251,14 +253,14 @@ TEST(Copies, SpoolThatCannotBeWrittenPrintsThatPageOnceAndGoesOn) {
     SCOPED_TRACE(pszSettings);
     ModelFiles model(4, 3, pszSettings);
     TempDir spool;
-    RunOptions stOptions{model.Args(), stPages.Input()};
+    FilterRunOptions stOptions{model.Args(), stPages.Input()};
     stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
     stOptions.nFileSizeLimit = 8;
     const RunResult stResult = RunFilter(stOptions);
     std::string strMessages;
     for (int i = 0; i < nFailures; ++i) strMessages += kMessage;
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, strMessages + kReady);
+    EXPECT_EQ(stResult.sErr, strMessages + kReadyMessage);
     EXPECT_EQ(AfterRasterStart(stResult.sOut), AfterRasterStart(stPages.Job({1, 2, 3})));
     EXPECT_TRUE(ListDir(spool.Path().string()).empty());
   }
@@ -270,14 +272,13 @@ TEST(Copies, FailedPageReadEndsTheJobAndRemovesTheSpool) {
   ModelFiles model(4, 3, "Copies=2\n");
   TempDir spool;
   const ThreePages stPages;
-  RunOptions stOptions{model.Args(), PpmPage(stPages.vPages[0]) + "P6\n4 3\n255\n"};
+  FilterRunOptions stOptions{model.Args(), PpmPage(stPages.vPages[0]) + "P6\n4 3\n255\n"};
   stOptions.vEnv = {{"TMPDIR", spool.Path().string()}};
   const RunResult stResult = RunFilter(stOptions);
   EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr,
-            "ERROR:   Reading pixels failed\n"
-            "ERROR: Reading raster data from temporary file failed!\n" +
-                kReady);
+  EXPECT_EQ(stResult.sErr, kReadPixelsFailedMessage +
+                               "ERROR: Reading raster data from temporary file failed!\n" +
+                               kReadyMessage);
   EXPECT_EQ(stResult.sOut, stPages.Job({1, 1}));
   EXPECT_TRUE(ListDir(spool.Path().string()).empty());
 }

@@ -3,34 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pwg_page_header.h"
+
 namespace filter_test {
 
 namespace {
 
 const std::string kUel = "\x1b%-12345X";
 
-void PutBigEndian32(std::string& strHeader, size_t nOffset, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i) {
-    strHeader[nOffset + i] = static_cast<char>((nValue >> (24 - 8 * i)) & 0xFF);
-  }
-}
-
+// The header pwgfilter writes for a page of the test model (A4, 300 dpi).
 std::string PageHeader(int nWidth, int nHeight, bool bGrey) {
-  std::string strHeader(1796, '\0');
-  std::memcpy(strHeader.data(), "PwgRaster", 9);
-  std::memcpy(strHeader.data() + 128, "auto", 4);
-  PutBigEndian32(strHeader, 276, 300);
-  PutBigEndian32(strHeader, 280, 300);
-  PutBigEndian32(strHeader, 352, 595);
-  PutBigEndian32(strHeader, 356, 842);
-  PutBigEndian32(strHeader, 372, nWidth);
-  PutBigEndian32(strHeader, 376, nHeight);
-  PutBigEndian32(strHeader, 384, 8);
-  PutBigEndian32(strHeader, 388, bGrey ? 8 : 24);
-  PutBigEndian32(strHeader, 392, bGrey ? nWidth : 3 * nWidth);
-  PutBigEndian32(strHeader, 400, bGrey ? 18 : 19);
-  PutBigEndian32(strHeader, 420, bGrey ? 1 : 3);
-  return strHeader;
+  return pwgtest::PwgPageHeader(static_cast<uint32_t>(nWidth), static_cast<uint32_t>(nHeight),
+                                !bGrey, 595, 842);
 }
 
 // The PWG Raster runs of one line of n pixels of nBpp bytes (no repeat byte).

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "model_dir.h"
+
 namespace filter_test {
 
 namespace {
 
 // The run as the shared runner takes it: the filter's argument vector, and
 // PASSWORD, OWNER, TITLE and TMPDIR removed unless the options give them.
-pwgtest::RunRequest FilterRequest(const RunOptions& stOptions) {
+pwgtest::RunRequest FilterRequest(const FilterRunOptions& stOptions) {
   pwgtest::RunRequest stRequest;
   stRequest.sExecPath = PWGFILTER_PATH;
   stRequest.vArgs = {PWGFILTER_PATH};
@@ -40,22 +42,22 @@ pwgtest::RunRequest FilterRequest(const RunOptions& stOptions) {
 
 }  // namespace
 
-FilterProcess::FilterProcess(const RunOptions& stOptions) : m_program(FilterRequest(stOptions)) {}
+FilterProcess::FilterProcess(const FilterRunOptions& stOptions)
+    : m_program(FilterRequest(stOptions)) {}
 
-RunResult RunFilter(const RunOptions& stOptions) {
+RunResult RunFilter(const FilterRunOptions& stOptions) {
   return FilterProcess(stOptions).Finish();
 }
 
 ModelFiles::ModelFiles(int nWidth, int nHeight, const std::string& strSettings) {
   SetSettings(strSettings);
-  WriteFile(m_dir.File("paperinfij2"), "PaperInfo Version 2 300dpi\nA4: " + std::to_string(nWidth) +
-                                           " " + std::to_string(nHeight) + "\n");
-  WriteFile(m_dir.File("ImagingArea"), "A4:\t9\t9\t586\t833\n");
-  WriteFile(m_dir.File("PaperDimension"), "A4:\t595\t842\n");
+  pwgtest::WriteModelFiles(Dir(), {{"paperinfij2", pwgtest::A4PaperInfo(nWidth, nHeight)},
+                                   {"ImagingArea", "A4:\t9\t9\t586\t833\n"},
+                                   {"PaperDimension", "A4:\t595\t842\n"}});
 }
 
 void ModelFiles::SetSettings(const std::string& strLines) const {
-  WriteFile(RcPath(), "[TEST]\nPageSize=A4\n" + strLines);
+  pwgtest::WriteModelFiles(Dir(), {{"vxTESTrc", "[TEST]\nPageSize=A4\n" + strLines}});
 }
 
 std::vector<std::string> ModelFiles::Args() const {

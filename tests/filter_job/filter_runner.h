@@ -21,8 +21,8 @@ using pwgtest::RunResult;
 using pwgtest::TempDir;
 using pwgtest::WriteFile;
 
-struct RunOptions {
-  explicit RunOptions(std::vector<std::string> vArguments = {}, std::string strInputText = {})
+struct FilterRunOptions {
+  explicit FilterRunOptions(std::vector<std::string> vArguments = {}, std::string strInputText = {})
       : vArgs(std::move(vArguments)), strInput(std::move(strInputText)) {}
   std::vector<std::string> vArgs;  // arguments after the program name
   std::string strInput;            // standard input (ignored when nInputFd >= 0)
@@ -37,7 +37,7 @@ struct RunOptions {
 // A started pwgfilter; Finish() collects its output and status.
 class FilterProcess {
  public:
-  explicit FilterProcess(const RunOptions& stOptions);
+  explicit FilterProcess(const FilterRunOptions& stOptions);
   FilterProcess(const FilterProcess&) = delete;
   FilterProcess& operator=(const FilterProcess&) = delete;
   pid_t pid() const { return m_program.Pid(); }
@@ -50,7 +50,7 @@ class FilterProcess {
 };
 
 // Runs pwgfilter to its end.
-RunResult RunFilter(const RunOptions& stOptions);
+RunResult RunFilter(const FilterRunOptions& stOptions);
 
 // A model directory with a settings file and the three paper files. The
 // defaults print on "A4" at nWidth x nHeight pixels, paper 595 x 842 points.

@@ -10,6 +10,7 @@
 #include "descriptor.h"
 #include "expected_job.h"
 #include "filter_runner.h"
+#include "program_messages.h"
 #include "wait_until.h"
 #include "write_all.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int kPipeBytes = 1 << 20;
 constexpr int kWidth = 24;
 constexpr int kHeight = 16;
-const std::string kReady = "INFO: The printer is ready to print.\n";
+using pwgtest::kReadyMessage;
 
 // A pipe into pwgfilter: the write end stays here, to watch its size and
 // write the pages.
@@ -39,7 +40,7 @@ PipedRun RunThroughPipe(const ModelFiles& model, const std::string& strPages, in
   if (nStartBytes > 0) {
     EXPECT_EQ(fcntl(writeEnd.Get(), F_SETPIPE_SZ, nStartBytes), nStartBytes);
   }
-  RunOptions options(model.Args());
+  FilterRunOptions options(model.Args());
   options.nInputFd = readEnd.Get();
   FilterProcess filter(options);
   readEnd.Close();
@@ -59,15 +60,15 @@ TEST(InputPipe, RaisedOnAPipeAndTheJobUnchanged) {
   const std::string strPages = PpmPage(first) + PpmPage(second);
   const std::string strJob = DefaultJobHeader() + PwgPage(first) + PwgPage(second) + JobEnd();
 
-  const RunResult fromFile = RunFilter(RunOptions(model.Args(), strPages));
+  const RunResult fromFile = RunFilter(FilterRunOptions(model.Args(), strPages));
   EXPECT_EQ(fromFile.Status(), 0);
-  EXPECT_EQ(fromFile.sErr, kReady);
+  EXPECT_EQ(fromFile.sErr, kReadyMessage);
   EXPECT_EQ(fromFile.sOut, strJob);
 
   const PipedRun piped = RunThroughPipe(model, strPages, 0);
   EXPECT_EQ(piped.nSizeSeen, kPipeBytes);
   EXPECT_EQ(piped.result.Status(), 0);
-  EXPECT_EQ(piped.result.sErr, kReady);
+  EXPECT_EQ(piped.result.sErr, kReadyMessage);
   EXPECT_EQ(piped.result.sOut, strJob);
 }
 
@@ -85,7 +86,7 @@ TEST(InputPipe, ALargerPipeKeepsItsSize) {
   const PipedRun piped = RunThroughPipe(model, PpmPage(page), 2 * kPipeBytes);
   EXPECT_EQ(piped.nSizeSeen, 2 * kPipeBytes);
   EXPECT_EQ(piped.result.Status(), 0);
-  EXPECT_EQ(piped.result.sErr, kReady);
+  EXPECT_EQ(piped.result.sErr, kReadyMessage);
   EXPECT_EQ(piped.result.sOut, DefaultJobHeader() + PwgPage(page) + JobEnd());
 }
 

@@ -4,16 +4,19 @@
 
 #include "expected_job.h"
 #include "filter_runner.h"
+#include "program_messages.h"
+
+using pwgtest::kReadPixelsFailedMessage;
 
 namespace filter_test {
 namespace {
 
-const std::string kReady = "INFO: The printer is ready to print.\n";
+using pwgtest::kReadyMessage;
 const std::string kPrintPhase = "Error: error occurred at print phase !!\n";
 const std::string kNoPages = "ERROR: No pages found!\n";
 
 RunResult RunOnInput(const ModelFiles& model, const std::string& strInput) {
-  return RunFilter(RunOptions{model.Args(), strInput});
+  return RunFilter(FilterRunOptions{model.Args(), strInput});
 }
 
 TEST(PageInput, ColourAndGreyJobsByteForByte) {
@@ -24,7 +27,7 @@ TEST(PageInput, ColourAndGreyJobsByteForByte) {
     ModelFiles model(7, 5, bGrey ? "VXMonoColor=Mono\n" : "");
     const RunResult stResult = RunOnInput(model, PpmPage(stPage1) + PpmPage(stPage2));
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sErr, kReadyMessage);
     EXPECT_EQ(stResult.sOut, DefaultJobHeader(bGrey) + PwgPage(stPage1, bGrey) +
                                  PwgPage(stPage2, bGrey) + JobEnd());
   }
@@ -62,7 +65,7 @@ TEST(PageInput, LineFeedAfterTheLastPageEndsTheJobWithError10) {
   const Image stPage = PatternImage(3, 2, 4);
   const RunResult stResult = RunOnInput(model, PpmPage(stPage) + "\n");
   EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr, kPrintPhase + kReady);
+  EXPECT_EQ(stResult.sErr, kPrintPhase + kReadyMessage);
   EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + JobEnd());
 }
 
@@ -84,7 +87,7 @@ TEST(PageInput, HeaderFormsThatAreAccepted) {
     SCOPED_TRACE(pszName);
     const RunResult stResult = RunOnInput(model, strHeader + strPixels + strHeader + strPixels);
     EXPECT_EQ(stResult.Status(), 0);
-    EXPECT_EQ(stResult.sErr, kReady);
+    EXPECT_EQ(stResult.sErr, kReadyMessage);
     EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stPage) + PwgPage(stPage) + JobEnd());
   }
 }
@@ -123,7 +126,7 @@ TEST(PageInput, PagesOfAnotherSizeAreFittedToThePaper) {
                                  std::to_string(stCase.nHeight) +
                                  " pixels do not fit the paper's 4 x 3 pixels; they are cut at "
                                  "the right and bottom and completed with white\n" +
-                                 kReady);
+                                 kReadyMessage);
     EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stFitted) + PwgPage(stNext) +
                                  PwgPage(stFitted) + JobEnd());
   }
@@ -160,7 +163,7 @@ TEST(PageInput, ShortPageIsCompletedWithWhite) {
     EXPECT_EQ(stResult.Status(), 0);
     EXPECT_NE(stResult.sErr.find("WARNING: Page 1 ended early; its missing part is printed "
                                  "white\n" +
-                                 kReady),
+                                 kReadyMessage),
               std::string::npos)
         << stResult.sErr;
     EXPECT_EQ(stResult.sOut, DefaultJobHeader() + PwgPage(stExpected) + JobEnd());
@@ -171,7 +174,7 @@ TEST(PageInput, HeaderWithoutPixelsGivesJobFrameOnly) {
   ModelFiles model(3, 2);
   const RunResult stResult = RunOnInput(model, "P6\n3 2\n255\n");
   EXPECT_EQ(stResult.Status(), 0);
-  EXPECT_EQ(stResult.sErr, "ERROR:   Reading pixels failed\n" + kReady);
+  EXPECT_EQ(stResult.sErr, kReadPixelsFailedMessage + kReadyMessage);
   EXPECT_EQ(stResult.sOut, DefaultJobHeader() + JobEnd());
 }
 

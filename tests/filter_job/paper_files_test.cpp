@@ -169,7 +169,7 @@ TEST_F(PaperFiles, NumbersBeyond32BitsSaturate) {
 TEST_F(PaperFiles, CatalogueHasTheFiltersNumbers) {
   PaperCatalog catalogue;
   std::string strError;
-  ASSERT_TRUE(ReadPaperCatalog(SAMPLE_INF_DIR "/", &catalogue, &strError)) << strError;
+  ASSERT_TRUE(ReadPaperCatalog(PWG_SAMPLE_INF_DIR "/", &catalogue, &strError)) << strError;
   const Param& stPageSize = GetProgramRcInfo()->pParams[kParamPageSize];
   int nCompared = 0;
   for (int i = 0; i < stPageSize.nItemCount; ++i) {
@@ -178,9 +178,9 @@ TEST_F(PaperFiles, CatalogueHasTheFiltersNumbers) {
     SelectPageSize(pszSize);
     PrintSettings stSettings = {};
     testing::internal::CaptureStderr();
-    const int nInfo = ReadPaperInfo(SAMPLE_INF_DIR "/paperinfij2", &stSettings);
+    const int nInfo = ReadPaperInfo(PWG_SAMPLE_INF_DIR "/paperinfij2", &stSettings);
     const int nGeometry =
-        ReadPaperGeometry(SAMPLE_INF_DIR "/paperinfij2", &stSettings, GetProgramRcInfo());
+        ReadPaperGeometry(PWG_SAMPLE_INF_DIR "/paperinfij2", &stSettings, GetProgramRcInfo());
     testing::internal::GetCapturedStderr();
     const auto it = catalogue.find(pszSize);
     if (nInfo != 0 || nGeometry != 0) {

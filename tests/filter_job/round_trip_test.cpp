@@ -11,6 +11,10 @@
 #include "expected_job.h"
 #include "filter_runner.h"
 #include "ghostscript.h"
+#include "ppm_reader.h"
+#include "program_messages.h"
+
+using pwgtest::kReadyMessage;
 
 namespace filter_test {
 namespace {
@@ -34,42 +38,6 @@ constexpr char kPostScript[] = R"(%!PS
 0.3 page
 0.7 page
 )";
-
-// Splits concatenated PPM pages (comments allowed in their headers).
-std::vector<Image> ParsePpmPages(const std::string& strData) {
-  std::vector<Image> vPages;
-  size_t nPos = 0;
-  auto NextToken = [&]() {
-    std::string strToken;
-    while (nPos < strData.size()) {
-      const char c = strData[nPos];
-      if (c == '#') {
-        while (nPos < strData.size() && strData[nPos] != '\n') ++nPos;
-      } else if (std::isspace(static_cast<unsigned char>(c))) {
-        if (!strToken.empty()) break;
-        ++nPos;
-      } else {
-        strToken += c;
-        ++nPos;
-      }
-    }
-    ++nPos;  // the single white-space byte after the token
-    return strToken;
-  };
-  while (nPos < strData.size()) {
-    if (NextToken() != "P6") break;
-    Image stImage;
-    stImage.nWidth = std::atoi(NextToken().c_str());
-    stImage.nHeight = std::atoi(NextToken().c_str());
-    NextToken();
-    const size_t nSize = static_cast<size_t>(stImage.nWidth) * stImage.nHeight * 3;
-    if (nPos + nSize > strData.size()) break;
-    stImage.vPixels.assign(strData.begin() + nPos, strData.begin() + nPos + nSize);
-    nPos += nSize;
-    vPages.push_back(std::move(stImage));
-  }
-  return vPages;
-}
 
 struct MemoryReader {
   std::string strData;
@@ -140,7 +108,10 @@ std::vector<Image> RenderWithGhostscript(const TempDir& dir, const std::string& 
                 "-g" + std::to_string(nWidth) + "x" + std::to_string(nHeight),
                 "-sOutputFile=" + dir.File("pages.ppm"), dir.File("pages.ps")});
   if (pwgtest::RunProgram(stGs).Status() != 0) return {};
-  return ParsePpmPages(ReadFile(dir.File("pages.ppm")));
+  std::vector<Image> vPages;
+  for (pwgtest::PpmImage& stPage : pwgtest::ParsePpmPages(ReadFile(dir.File("pages.ppm"))))
+    vPages.push_back({stPage.nWidth, stPage.nHeight, std::move(stPage.vPixels)});
+  return vPages;
 }
 
 // A page of the given size, all white.
@@ -181,7 +152,8 @@ TEST(RoundTrip, GhostscriptPagesDecodeBackWithLibcups) {
   for (const RoundTripCase& stCase : vCases) {
     SCOPED_TRACE(stCase.pszSettings);
     ModelFiles model(kWidth, kHeight, stCase.pszSettings);
-    const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
+    const RunResult stResult =
+        RunFilter(FilterRunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
     ASSERT_EQ(stResult.Status(), 0);
     const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 20);
     ASSERT_EQ(vDecoded.size(), stCase.vOrder.size());
@@ -212,12 +184,13 @@ TEST(RoundTrip, LetterPagesFittedIntoAnA4Job) {
   const std::vector<Image> vLetter = RenderWithGhostscript(dir, "36", kLetterWidth, kLetterHeight);
   ASSERT_EQ(vLetter.size(), 3u);
   ModelFiles model(kA4Width, kA4Height);
-  const RunResult stResult = RunFilter(RunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
+  const RunResult stResult =
+      RunFilter(FilterRunOptions{model.Args(), ReadFile(dir.File("pages.ppm"))});
   ASSERT_EQ(stResult.Status(), 0);
   EXPECT_EQ(stResult.sErr,
             "WARNING: Pages of 306 x 396 pixels do not fit the paper's 298 x 421 pixels; they "
-            "are cut at the right and bottom and completed with white\n"
-            "INFO: The printer is ready to print.\n");
+            "are cut at the right and bottom and completed with white\n" +
+                kReadyMessage);
   const std::vector<DecodedPage> vDecoded = DecodeWithLibcups(stResult.sOut, 10);
   ASSERT_EQ(vDecoded.size(), 3u);
   for (size_t i = 0; i < vDecoded.size(); ++i) {

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "pwg_stream.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -41,27 +43,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-// Decodes one encoded line independently of the encoder; fails the test on a
-// control byte 128 or a run that overruns the line.
+// Decodes one encoded line with the independent reader; fails the test on
+// a control byte 128, a run that overruns the line or bytes left over.
 Bytes Decode(const Bytes& encoded, size_t nBytesPerPixel, size_t nPixels) {
   Bytes line;
-  size_t i = 1;
-  while (i < encoded.size()) {
-    const unsigned c = encoded[i++];
-    EXPECT_NE(c, 128u) << "control byte 128 at " << i - 1;
-    if (c < 128) {
-      for (unsigned n = 0; n <= c; ++n) {
-        line.insert(line.end(), encoded.begin() + i, encoded.begin() + i + nBytesPerPixel);
-      }
-      i += nBytesPerPixel;
-    } else {
-      const size_t nBytes = (257 - c) * nBytesPerPixel;
-      line.insert(line.end(), encoded.begin() + i, encoded.begin() + i + nBytes);
-      i += nBytes;
-    }
-  }
-  EXPECT_EQ(i, encoded.size());
-  EXPECT_EQ(line.size(), nPixels * nBytesPerPixel);
+  size_t nConsumed = 0;
+  int nRepeat = 0;
+  EXPECT_EQ(hardening::DecodePwgLine(encoded.data(), encoded.size(), nBytesPerPixel, nPixels, &line,
+                                     &nConsumed, &nRepeat),
+            "");
+  EXPECT_EQ(nConsumed, encoded.size());
   return line;
 }
 

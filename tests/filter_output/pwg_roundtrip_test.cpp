@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -21,6 +19,7 @@
 #include "page_body.h"
 #include "page_header.h"
 #include "pjl_framing.h"
+#include "ppm_reader.h"
 #include "process_runner.h"
 #include "stdout_capture.h"
 #include "temp_dir.h"
@@ -60,35 +59,6 @@ Page MakeChart(int nWidth, unsigned nSeed) {
     }
   }
   return page;
-}
-
-// Next header number of a PPM file, skipping white space and '#' comments.
-bool ReadPpmNumber(FILE* pFile, int* pnValue) {
-  int c = fgetc(pFile);
-  while (c == '#' || isspace(c)) {
-    if (c == '#') {
-      while (c != '\n' && c != EOF) c = fgetc(pFile);
-    }
-    c = fgetc(pFile);
-  }
-  ungetc(c, pFile);
-  return fscanf(pFile, "%d", pnValue) == 1;
-}
-
-// Reads one raw PPM ("P6", maxval 255), as ghostscript's ppmraw writes it.
-bool ReadPpm(const std::string& sPath, Page* pPage) {
-  FILE* pFile = fopen(sPath.c_str(), "rb");
-  if (pFile == nullptr) return false;
-  int nMax = 0;
-  bool bOk = fgetc(pFile) == 'P' && fgetc(pFile) == '6' && ReadPpmNumber(pFile, &pPage->nWidth) &&
-             ReadPpmNumber(pFile, &pPage->nHeight) && ReadPpmNumber(pFile, &nMax) && nMax == 255 &&
-             fgetc(pFile) != EOF;
-  if (bOk) {
-    pPage->pixels.resize(3 * static_cast<size_t>(pPage->nWidth) * pPage->nHeight);
-    bOk = fread(pPage->pixels.data(), 1, pPage->pixels.size(), pFile) == pPage->pixels.size();
-  }
-  fclose(pFile);
-  return bOk;
 }
 
 // The line the printer is to receive: turned and/or grey.
@@ -216,8 +186,9 @@ TEST_F(PwgRoundTrip, GhostscriptPages) {
       GS_PROGRAM,
       {"-sDEVICE=ppmraw", "-r72", "-sPAPERSIZE=a4", "-sOutputFile=" + sPpm, sPostScript}));
   ASSERT_EQ(stRun.Status(), 0) << stRun.sErr;
-  Page page;
-  ASSERT_TRUE(ReadPpm(sPpm, &page));
+  pwgtest::PpmImage stImage;
+  ASSERT_TRUE(pwgtest::ReadPpmFile(sPpm, &stImage));
+  Page page{stImage.nWidth, stImage.nHeight, std::move(stImage.vPixels)};
   ASSERT_EQ(page.nWidth, 595);
   RoundTrip(
       {{&page, false, false}, {&page, false, true}, {&page, true, false}, {&page, true, true}});

@@ -13,7 +13,10 @@
 #include <string>
 
 #include "model_files.h"
+#include "program_messages.h"
 #include "pwg_stream.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace hardening {
 namespace {
@@ -234,7 +237,7 @@ TEST(BadFiles, EveryReadFileInEveryBadForm) {
     std::string sOriginal;
     ReadFile(sPath, &sOriginal);
     MakeBad(sPath, stCase.pszKind, sOriginal, stCase.pszFile);
-    RunResult stRun = RunFor(stCase.eProgram, stRoot, sModel, PpmPage(kWidth, kHeight, 1));
+    RunResult stRun = RunFor(stCase.eProgram, stRoot, sModel, SeededPpmPage(kWidth, kHeight, 1));
     // The settings tool names its files from its own directory.
     const std::string sNamedPath =
         stCase.eProgram == Program::kTool ? std::string("./VX100/inf/") + stCase.pszFile : sPath;
@@ -252,9 +255,9 @@ TEST(BadFiles, UnreadableGeometryFileIsReported) {
       std::string sModel = MakeModel(stRoot, "", kWidth, kHeight);
       std::string sPath = sModel + "/" + pszFile;
       MakeBad(sPath, pszKind, "", pszFile);
-      RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 1));
+      RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, SeededPpmPage(kWidth, kHeight, 1));
       EXPECT_EQ(DescribeEnd(stRun), "exit 1");
-      EXPECT_EQ(stRun.sErr, "Error: " + sPath + " :cannot open file !!\n");
+      EXPECT_EQ(stRun.sErr, CannotOpenMessage(sPath));
       EXPECT_TRUE(stRun.sOut.empty());
     }
   }
@@ -307,7 +310,7 @@ void RunPaperSize(const PaperSize& stSize) {
             std::string("PaperInfo Version 2 300dpi\nA4: ") + stSize.pszInfo + "\n");
   WriteFile(sModel + "/PaperDimension", std::string("A4:\t") + stSize.pszDimension + "\n");
   WriteFile(sModel + "/ImagingArea", std::string("A4:\t") + stSize.pszImaging + "\n");
-  RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 3));
+  RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, SeededPpmPage(kWidth, kHeight, 3));
   int nWidth = 0, nHeight = 0;
   std::sscanf(stSize.pszInfo, "%d %d", &nWidth, &nHeight);
   ExpectOutcome(stRun, stSize.stOutcome, sModel, static_cast<int16_t>(nWidth),
@@ -326,7 +329,7 @@ TEST(BadFiles, PaperSizesNegativeZeroAndHuge) {
 TEST(BadFiles, GiantPixelSizeIsRefused) {
   TempDir stRoot;
   std::string sModel = MakeModel(stRoot, "", 32767, 32767);
-  RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, PpmPage(kWidth, kHeight, 3));
+  RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, SeededPpmPage(kWidth, kHeight, 3));
   EXPECT_EQ(DescribeEnd(stRun), "exit 6");
   EXPECT_EQ(stRun.sErr, "Error: A4 :invalid format found in paperinf !!\n");
   EXPECT_TRUE(stRun.sOut.empty());

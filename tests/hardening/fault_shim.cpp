@@ -159,22 +159,30 @@ int fputs(const char* psz, FILE* pFile) {
   return Next<int (*)(const char*, FILE*)>("fputs")(psz, pFile);
 }
 
-int fprintf(FILE* pFile, const char* pszFormat, ...) {
+namespace {
+
+// The work of both fprintf entry points: the delay, the injected failure,
+// then the write.
+int FormattedWrite(FILE* pFile, const char* pszFormat, va_list ap) {
   MaybeDelay();
   if (StreamWriteFails(pFile)) return -1;
+  return vfprintf(pFile, pszFormat, ap);
+}
+
+}  // namespace
+
+int fprintf(FILE* pFile, const char* pszFormat, ...) {
   va_list ap;
   va_start(ap, pszFormat);
-  int n = vfprintf(pFile, pszFormat, ap);
+  int n = FormattedWrite(pFile, pszFormat, ap);
   va_end(ap);
   return n;
 }
 
 int __fprintf_chk(FILE* pFile, int, const char* pszFormat, ...) {
-  MaybeDelay();
-  if (StreamWriteFails(pFile)) return -1;
   va_list ap;
   va_start(ap, pszFormat);
-  int n = vfprintf(pFile, pszFormat, ap);
+  int n = FormattedWrite(pFile, pszFormat, ap);
   va_end(ap);
   return n;
 }

@@ -6,24 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace hardening {
+#include "model_dir.h"
 
-std::string SampleFile(const std::string& sName) {
-  std::string s;
-  ReadFile(kSampleDir + "/" + sName, &s);
-  return s;
-}
+namespace hardening {
 
 std::string MakeModel(const TempDir& stRoot, const std::string& sExtraSettings, int nWidth,
                       int nHeight) {
   std::string sDir = stRoot.File("VX100/inf");
-  std::filesystem::create_directories(sDir);
-  WriteFile(sDir + "/vxVX100rc", SampleFile("vxVX100rc") + sExtraSettings);
-  WriteFile(sDir + "/vxVX100func", SampleFile("vxVX100func"));
-  WriteFile(sDir + "/ImagingArea", SampleFile("ImagingArea"));
-  WriteFile(sDir + "/PaperDimension", SampleFile("PaperDimension"));
-  WriteFile(sDir + "/paperinfij2", "PaperInfo Version 2 300dpi\nA4: " + std::to_string(nWidth) +
-                                       " " + std::to_string(nHeight) + "\n");
+  pwgtest::WriteModelFiles(sDir, {{"vxVX100rc", SampleFile("vxVX100rc") + sExtraSettings},
+                                  {"vxVX100func", SampleFile("vxVX100func")},
+                                  {"ImagingArea", SampleFile("ImagingArea")},
+                                  {"PaperDimension", SampleFile("PaperDimension")},
+                                  {"paperinfij2", pwgtest::A4PaperInfo(nWidth, nHeight)}});
   return sDir;
 }
 
@@ -37,7 +31,7 @@ std::string PpmPixels(int nWidth, int nHeight, int nSeed) {
   return s;
 }
 
-std::string PpmPage(int nWidth, int nHeight, int nSeed) {
+std::string SeededPpmPage(int nWidth, int nHeight, int nSeed) {
   return "P6\n" + std::to_string(nWidth) + " " + std::to_string(nHeight) + "\n255\n" +
          PpmPixels(nWidth, nHeight, nSeed);
 }

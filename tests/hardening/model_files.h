@@ -20,17 +20,15 @@ using pwgtest::ReadFile;
 using pwgtest::RunProgram;
 using pwgtest::RunRequest;
 using pwgtest::RunResult;
+using pwgtest::SampleFile;
 using pwgtest::TempDir;
 using pwgtest::WriteFile;
 
 // Paths of the built programs and the sample model (set by CMake).
 inline const std::string kFilterProgram = PWGFILTER_PROGRAM;
 inline const std::string kParamsetProgram = HARDENING_PARAMSET_PROGRAM;
-inline const std::string kSampleDir = SAMPLE_MODEL_DIR;
+inline const std::string kSampleDir = PWG_SAMPLE_INF_DIR;
 inline const std::string kFaultShim = FAULT_SHIM_LIBRARY;
-
-// The text of a file of the sample model.
-std::string SampleFile(const std::string& sName);
 
 // A model directory "<root>/VX100/inf" holding copies of the sample files,
 // the settings file followed by sExtraSettings, and a "paperinfij2" whose A4
@@ -39,8 +37,8 @@ std::string MakeModel(const TempDir& stRoot, const std::string& sExtraSettings, 
                       int nHeight);
 
 // One raw PPM page of nWidth x nHeight pixels whose bytes follow from nSeed.
-std::string PpmPage(int nWidth, int nHeight, int nSeed);
-// The pixel bytes of PpmPage without its header.
+std::string SeededPpmPage(int nWidth, int nHeight, int nSeed);
+// The pixel bytes of SeededPpmPage without its header.
 std::string PpmPixels(int nWidth, int nHeight, int nSeed);
 
 // A RunRequest for pwgfilter on the model in sModelDir with sInput as its page

@@ -22,7 +22,7 @@ constexpr int kPrintingFailed = 10;
 
 std::string Pages(int nPages) {
   std::string s;
-  for (int p = 0; p < nPages; ++p) s += PpmPage(kWidth, kHeight, p + 1);
+  for (int p = 0; p < nPages; ++p) s += SeededPpmPage(kWidth, kHeight, p + 1);
   return s;
 }
 

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "model_files.h"
+#include "program_messages.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace hardening {
 namespace {
@@ -118,9 +121,7 @@ void ExpectRefusedAndUnchanged(const RunResult& stRun, const std::string& sDir,
                                const std::string& sOld, const std::set<std::string>& vOriginal) {
   EXPECT_EQ(DescribeEnd(stRun), "exit 1") << stRun.sErr;
   EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
-  EXPECT_NE(stRun.sErr.find(std::string("Error: ") + kRcPath + " :cannot open file !!"),
-            std::string::npos)
-      << stRun.sErr;
+  EXPECT_NE(stRun.sErr.find(CannotOpenMessage(kRcPath)), std::string::npos) << stRun.sErr;
   std::string sNow;
   ASSERT_TRUE(ReadFile(sDir + "/vxVX100rc", &sNow));
   EXPECT_EQ(sNow, sOld);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "model_files.h"
+#include "program_messages.h"
 #include "pwg_stream.h"
 
 namespace hardening {
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kPages = 4;
 constexpr int kRunsPerMode = 16;
-constexpr char kReady[] = "INFO: The printer is ready to print.\n";
+using pwgtest::kReadyMessage;
 
 enum class Ending { kKilledEarly, kComplete, kCancelled };
 
@@ -34,12 +35,12 @@ Ending Classify(const RunResult& stRun, const std::string& sComplete) {
   }
   EXPECT_EQ(stRun.nExitStatus, 0) << stRun.sErr;
   if (stRun.sOut == sComplete) {
-    EXPECT_NE(stRun.sErr.find(kReady), std::string::npos) << stRun.sErr;
+    EXPECT_NE(stRun.sErr.find(kReadyMessage), std::string::npos) << stRun.sErr;
     return Ending::kComplete;
   }
   EXPECT_TRUE(IsCancelledPrefixOf(stRun.sOut, sComplete))
       << "neither complete nor correctly cancelled: " << stRun.sOut.size() << " bytes";
-  EXPECT_EQ(stRun.sErr.find(kReady), std::string::npos) << "cancelled job says it is ready";
+  EXPECT_EQ(stRun.sErr.find(kReadyMessage), std::string::npos) << "cancelled job says it is ready";
   return Ending::kCancelled;
 }
 
@@ -71,7 +72,7 @@ TEST(SigtermAtKnownPoints, EachPointEndsTheJobAsItShould) {
     std::filesystem::create_directory(sSpool);
     std::string sModel = MakeModel(stRoot, stPoint.pszSettings, kWidth, kHeight);
     std::string sInput;
-    for (int p = 0; p < kPages; ++p) sInput += PpmPage(kWidth, kHeight, p + 1);
+    for (int p = 0; p < kPages; ++p) sInput += SeededPpmPage(kWidth, kHeight, p + 1);
     RunRequest stRequest = FilterRun(sModel, sInput, sSpool);
     const RunResult stComplete = RunProgram(stRequest);
     ASSERT_EQ(stComplete.Status(), 0) << stComplete.sErr;
@@ -117,7 +118,7 @@ TEST(SigtermAtRandomMoments, InputTricklingThroughPipe) {
   std::filesystem::create_directory(sSpool);
   std::string sModel = MakeModel(stRoot, "Copies=3\nCollate=OFF\n", kWidth, kHeight);
   std::string sInput;
-  for (int p = 0; p < kPages; ++p) sInput += PpmPage(kWidth, kHeight, p + 1);
+  for (int p = 0; p < kPages; ++p) sInput += SeededPpmPage(kWidth, kHeight, p + 1);
 
   RunRequest stRequest = FilterRun(sModel, sInput, sSpool);
   stRequest.eInput = InputMode::kTrickle;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model_files.h"
+#include "program_messages.h"
 #include "pwg_stream.h"
 
 namespace hardening {
@@ -22,7 +23,7 @@ constexpr char kCreateFailed[] = "ERROR: Unable to create a temporay file\n";
 constexpr char kWriteFailed[] =
     "ERROR: Writing raster data to temporary file failed,just ONE copy will be printed!\n";
 constexpr char kReadFailed[] = "ERROR: Reading raster data from temporary file failed!\n";
-constexpr char kReady[] = "INFO: The printer is ready to print.\n";
+using pwgtest::kReadyMessage;
 
 size_t CountOf(const std::string& sText, const std::string& sPart) {
   size_t n = 0;
@@ -34,7 +35,7 @@ size_t CountOf(const std::string& sText, const std::string& sPart) {
 
 std::string ThreePages() {
   std::string s;
-  for (int p = 0; p < kPages; ++p) s += PpmPage(kWidth, kHeight, p + 1);
+  for (int p = 0; p < kPages; ++p) s += SeededPpmPage(kWidth, kHeight, p + 1);
   return s;
 }
 
@@ -44,7 +45,7 @@ void ExpectPages(const RunResult& stRun, const std::vector<int>& vCopies) {
   ASSERT_TRUE(stRun.bExited) << DescribeEnd(stRun) << "\n" << stRun.sErr;
   EXPECT_EQ(stRun.nExitStatus, 0) << stRun.sErr;
   EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
-  EXPECT_EQ(CountOf(stRun.sErr, kReady), 1u) << stRun.sErr;
+  EXPECT_EQ(CountOf(stRun.sErr, kReadyMessage), 1u) << stRun.sErr;
   DecodedJob stJob = DecodeJob(stRun.sOut);
   ASSERT_EQ(stJob.sError, "");
   EXPECT_EQ(stJob.sTrailer, kJobEnd);

@@ -10,15 +10,13 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "pwg_header_layout.h"
+#include "pwg_page_header.h"
 
 namespace imagetest {
 
-namespace {
+using pwgtest::PutBigEndian32;
 
-void PutBigEndian32(std::string* pData, size_t nAt, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i) (*pData)[nAt + i] = static_cast<char>(nValue >> (24 - 8 * i));
-}
+namespace {
 
 void AppendPng(png_structp pWrite, png_bytep pData, png_size_t nLength) {
   static_cast<std::string*>(png_get_io_ptr(pWrite))
@@ -148,18 +146,16 @@ std::string WithJpegSize(std::string strJpeg, uint16_t nWidth, uint16_t nHeight)
 
 std::string PwgHeader(uint32_t nWidth, uint32_t nHeight, uint32_t nBitsPerPixel,
                       uint32_t nBytesPerLine, uint32_t nColorSpace, uint32_t nDpi) {
-  std::string strHeader(pwg_header::kSize, '\0');
-  std::memcpy(&strHeader[pwg_header::kOffsetPwgRaster], "PwgRaster", 9);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetResolutionCross, nDpi);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetResolutionFeed, nDpi);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetWidth, nWidth);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetHeight, nHeight);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetBitsPerColor, 8);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetBitsPerPixel, nBitsPerPixel);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetBytesPerLine, nBytesPerLine);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetColorSpace, nColorSpace);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetNumColors, nBitsPerPixel / 8);
-  return strHeader;
+  pwgtest::PwgHeaderFields stFields;
+  stFields.nWidth = nWidth;
+  stFields.nHeight = nHeight;
+  stFields.nBitsPerColor = 8;
+  stFields.nBitsPerPixel = nBitsPerPixel;
+  stFields.nBytesPerLine = nBytesPerLine;
+  stFields.nColorSpace = nColorSpace;
+  stFields.nNumColors = nBitsPerPixel / 8;
+  stFields.nResolution = nDpi;
+  return pwgtest::PwgPageHeader(stFields);
 }
 
 }  // namespace imagetest

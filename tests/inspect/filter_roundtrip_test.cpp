@@ -85,7 +85,7 @@ class FilterRoundTrip : public ::testing::Test {
 
   // The sample model's settings file with some values replaced.
   std::string Settings(const std::map<std::string, std::string>& values) {
-    std::istringstream in(ReadFile(VX100_INF_DIR "/vxVX100rc"));
+    std::istringstream in(ReadFile(PWG_SAMPLE_INF_DIR "/vxVX100rc"));
     std::string text;
     for (std::string line; std::getline(in, line);) {
       auto nEquals = line.find('=');
@@ -97,20 +97,20 @@ class FilterRoundTrip : public ::testing::Test {
   }
 
   std::vector<std::string> FilterArgs(const std::string& rcPath) {
-    return {PWGFILTER_PATH, "-pi", VX100_INF_DIR "/paperinfij2", "-rc", rcPath};
+    return {PWGFILTER_PATH, "-pi", PWG_SAMPLE_INF_DIR "/paperinfij2", "-rc", rcPath};
   }
 
   // Runs the filter on pages, then pwginspect --png on its job.
   RunResult FilterAndInspect(const std::string& rcPath, const std::string& pages) {
     WriteFile(m_dir.File("pages.ppm"), pages);
-    RunResult filter = RunProgram(FilterArgs(rcPath), m_dir.File("pages.ppm"));
+    RunResult filter = RunCommandLine(FilterArgs(rcPath), m_dir.File("pages.ppm"));
     EXPECT_EQ(filter.Status(), 0) << filter.sErr;
     WriteFile(m_dir.File("job.pjl"), filter.sOut);
     return Inspect();
   }
 
   RunResult Inspect() {
-    return RunProgram({PWGINSPECT_PATH, "--png", m_dir.File("png"), m_dir.File("job.pjl")});
+    return RunCommandLine({PWGINSPECT_PATH, "--png", m_dir.File("png"), m_dir.File("job.pjl")});
   }
 
   PngImage Page(int nNumber) {

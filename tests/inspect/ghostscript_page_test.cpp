@@ -36,15 +36,16 @@ TEST(GhostscriptPage, PngPageHoldsTheRenderedPixels) {
   std::string pixels = ppm.substr(ppm.size() - kPixelBytes);
   ASSERT_NE(pixels.find_first_not_of('\xFF'), std::string::npos) << "ghostscript drew nothing";
 
-  std::string rc = ReadFile(VX100_INF_DIR "/vxVX100rc");
+  std::string rc = ReadFile(PWG_SAMPLE_INF_DIR "/vxVX100rc");
   rc.replace(rc.find("PageSize=A4"), 11, "PageSize=Vx3x5");
   WriteFile(dir.File("vxVX100rc"), rc);
-  RunResult filter = RunProgram({PWGFILTER_PATH, "-pi", VX100_INF_DIR "/paperinfij2", "-rc",
-                                 dir.File("vxVX100rc"), dir.File("page.ppm")});
+  RunResult filter = RunCommandLine({PWGFILTER_PATH, "-pi", PWG_SAMPLE_INF_DIR "/paperinfij2",
+                                     "-rc", dir.File("vxVX100rc"), dir.File("page.ppm")});
   ASSERT_EQ(filter.Status(), 0) << filter.sErr;
   WriteFile(dir.File("job.pjl"), filter.sOut);
 
-  RunResult result = RunProgram({PWGINSPECT_PATH, "--png", dir.File("png"), dir.File("job.pjl")});
+  RunResult result =
+      RunCommandLine({PWGINSPECT_PATH, "--png", dir.File("png"), dir.File("job.pjl")});
   ASSERT_EQ(result.Status(), 0) << result.sErr;
   EXPECT_NE(result.sOut.find("Total: 1 page, 4050000 bytes of pixels"), std::string::npos);
   PngImage image;

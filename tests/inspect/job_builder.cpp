@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "pwg_page_header.h"
+
 namespace {
 
 const std::string kUel = "\x1b%-12345X";
-
-void PutBigEndian32(std::string* pBytes, size_t nOffset, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i) {
-    (*pBytes)[nOffset + i] = static_cast<char>(nValue >> (24 - 8 * i));
-  }
-}
 
 }  // namespace
 
@@ -28,21 +24,7 @@ std::string BuildPjlHeaderWithLog(const std::string& logCode) {
 
 std::string BuildPageHeader(uint32_t nWidth, uint32_t nHeight, bool bColour, uint32_t nPaperWidth,
                             uint32_t nPaperHeight) {
-  std::string bytes(1796, '\0');
-  bytes.replace(0, 9, "PwgRaster");
-  bytes.replace(128, 4, "auto");
-  PutBigEndian32(&bytes, 276, 300);
-  PutBigEndian32(&bytes, 280, 300);
-  PutBigEndian32(&bytes, 352, nPaperWidth);
-  PutBigEndian32(&bytes, 356, nPaperHeight);
-  PutBigEndian32(&bytes, 372, nWidth);
-  PutBigEndian32(&bytes, 376, nHeight);
-  PutBigEndian32(&bytes, 384, 8);
-  PutBigEndian32(&bytes, 388, bColour ? 24 : 8);
-  PutBigEndian32(&bytes, 392, nWidth * (bColour ? 3 : 1));
-  PutBigEndian32(&bytes, 400, bColour ? 19 : 18);
-  PutBigEndian32(&bytes, 420, bColour ? 3 : 1);
-  return bytes;
+  return pwgtest::PwgPageHeader(nWidth, nHeight, bColour, nPaperWidth, nPaperHeight);
 }
 
 std::string EncodeLiteralLines(const std::vector<uint8_t>& pixels, uint32_t nWidth,

@@ -39,7 +39,7 @@ class InspectProgram : public ::testing::Test {
     std::vector<std::string> argv{PWGINSPECT_PATH};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back(m_dir.File("job.pjl"));
-    return RunProgram(argv);
+    return RunCommandLine(argv);
   }
 
   TempDir m_dir;
@@ -99,7 +99,7 @@ TEST_F(InspectProgram, WithoutAUsableLogTheOrientationIsUnknown) {
 
 TEST_F(InspectProgram, ReadsStandardInput) {
   WriteFile(m_dir.File("job.pjl"), SampleJob());
-  RunResult fromStdin = RunProgram({PWGINSPECT_PATH, "-"}, m_dir.File("job.pjl"));
+  RunResult fromStdin = RunCommandLine({PWGINSPECT_PATH, "-"}, m_dir.File("job.pjl"));
   ASSERT_EQ(fromStdin.Status(), 0) << fromStdin.sErr;
   RunResult fromFile = Inspect(SampleJob());
   EXPECT_EQ(fromStdin.sOut.substr(fromStdin.sOut.find('\n')),
@@ -208,10 +208,10 @@ TEST_F(InspectProgram, PagesBeforeAFaultAreStillReported) {
 }
 
 TEST_F(InspectProgram, UsageAndUnreadableJobs) {
-  EXPECT_EQ(RunProgram({PWGINSPECT_PATH}).Status(), 2);
-  EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "--bogus", "x"}).Status(), 2);
-  EXPECT_EQ(RunProgram({PWGINSPECT_PATH, "a", "b"}).Status(), 2);
-  RunResult missing = RunProgram({PWGINSPECT_PATH, m_dir.File("none.pjl")});
+  EXPECT_EQ(RunCommandLine({PWGINSPECT_PATH}).Status(), 2);
+  EXPECT_EQ(RunCommandLine({PWGINSPECT_PATH, "--bogus", "x"}).Status(), 2);
+  EXPECT_EQ(RunCommandLine({PWGINSPECT_PATH, "a", "b"}).Status(), 2);
+  RunResult missing = RunCommandLine({PWGINSPECT_PATH, m_dir.File("none.pjl")});
   EXPECT_EQ(missing.Status(), 2);
   EXPECT_NE(missing.sErr.find("cannot open"), std::string::npos);
   RunResult empty = Inspect("");

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath) {
+RunResult RunCommandLine(const std::vector<std::string>& argv, const std::string& stdinPath) {
   pwgtest::RunRequest request;
   request.sExecPath = argv.at(0);
   request.vArgs = argv;

@@ -17,7 +17,7 @@ using pwgtest::WriteFile;
 
 // Runs argv[0] with argv, standard input from stdinPath (or /dev/null when
 // empty), and collects its standard output and error.
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath = "");
+RunResult RunCommandLine(const std::vector<std::string>& argv, const std::string& stdinPath = "");
 
 struct PngImage {
   uint32_t nWidth = 0;

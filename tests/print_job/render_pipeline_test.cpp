@@ -77,11 +77,11 @@ class RenderPipelineTest : public ::testing::Test {
   RenderJob FakeJob(const std::string& strDocument) {
     pwgtest::WriteFile(m_strDocument, strDocument);
     RenderJob job;
-    job.setup.strGhostscript = FAKE_RENDERER_PATH;
-    job.setup.strStdbuf.clear();
-    job.setup.strDocument = m_strDocument;
-    job.setup.nWidth = kWidth;
-    job.setup.nHeight = kHeight;
+    job.stSetup.strGhostscript = FAKE_RENDERER_PATH;
+    job.stSetup.strStdbuf.clear();
+    job.stSetup.strDocument = m_strDocument;
+    job.stSetup.nWidth = kWidth;
+    job.stSetup.nHeight = kHeight;
     return job;
   }
 

@@ -439,7 +439,7 @@ TEST_F(AccessTest, HostHeaderMustNameThisServer) {
 // A build of the program that does not export its replacements of PAPPL's
 // access functions would leave PAPPL's own in force: it refuses to start.
 TEST(AccessCheck, ServerWithoutItRefusesToStart) {
-  TempDir dir;
+  SharedTempDir dir;
   const std::string strPort = std::to_string(pwgtest::FreeLoopbackPort());
   pwgtest::RunRequest run;
   run.sExecPath = VXPRINTER_UNGUARDED_PATH;

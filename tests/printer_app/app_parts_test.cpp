@@ -31,7 +31,8 @@ TEST(StandardJobOptions, MapsToSettingsToolPairs) {
   using Collate = StandardJobOptions::Collate;
   ModelOffer offer;
   std::string strOfferError;
-  ASSERT_TRUE(ReadModelOfferFrom(VX_SAMPLE_INF, "VX100", &offer, &strOfferError)) << strOfferError;
+  ASSERT_TRUE(ReadModelOfferFrom(PWG_SAMPLE_INF_DIR "/", "VX100", &offer, &strOfferError))
+      << strOfferError;
   const MappingCase cases[] = {
       {"nothing asked: copies only", {}, "-copies 1 ", nullptr},
       {"everything",

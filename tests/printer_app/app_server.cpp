@@ -160,16 +160,18 @@ RunResult AppServer::Command(const std::string& strSubcommand,
                              std::vector<std::string> args) const {
   args.insert(args.begin(), {"vxprinter", strSubcommand, "-u",
                              "ipp://127.0.0.1:" + std::to_string(m_nPort) + "/ipp/system"});
-  return RunProgram(VXPRINTER_PATH, args,
-                    {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
-                     "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
+  return RunWithEnvironment(
+      VXPRINTER_PATH, args,
+      {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+       "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
 }
 
 RunResult AppServer::Submit(std::vector<std::string> args) const {
   args.insert(args.begin(), {"vxprinter", "submit", "-u", SocketPath()});
-  return RunProgram(VXPRINTER_PATH, args,
-                    {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
-                     "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
+  return RunWithEnvironment(
+      VXPRINTER_PATH, args,
+      {"LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS,
+       "TMPDIR=" + m_dir.File("tmp"), "SNAP_COMMON=" + m_dir.Path().string()});
 }
 
 ::testing::AssertionResult AppServer::AddPrinter(const std::string& strName,
@@ -182,12 +184,34 @@ RunResult AppServer::Submit(std::vector<std::string> args) const {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult AppServer::StartWithPdf(int nPages, std::string* pstrPdf) {
+  std::string strWhy;
+  if (!Start(&strWhy)) return ::testing::AssertionFailure() << strWhy;
+  *pstrPdf = m_dir.File("doc.pdf");
+  MakeTestPdf(*pstrPdf, nPages);
+  return ::testing::AssertionSuccess();
+}
+
+std::string AppServer::AddFilePrinter(const std::string& strName) const {
+  const std::string strOut = m_dir.File("out-" + strName);
+  if (mkdir(strOut.c_str(), 0700) != 0) {
+    ADD_FAILURE() << "cannot make " << strOut;
+    return "";
+  }
+  ::testing::AssertionResult added = AddPrinter(strName, "vx100", "file://" + strOut + "?ext=prn");
+  if (!added) {
+    ADD_FAILURE() << added.message();
+    return "";
+  }
+  return strOut;
+}
+
 RunResult AppServer::Ipptool(const std::string& strPrinter, std::vector<std::string> options,
                              const std::string& strTestFile) const {
   options.insert(options.begin(), "ipptool");
   options.push_back(PrinterUri(strPrinter));
   options.push_back(strTestFile);
-  return RunProgram(IPPTOOL_PATH, options, {});
+  return RunWithEnvironment(IPPTOOL_PATH, options, {});
 }
 
 int AppServer::Print(const std::string& strPrinter, const std::string& strFile,

@@ -57,6 +57,13 @@ class AppServer {
   // Adds a printer of the driver with the device URI; false with a trace.
   ::testing::AssertionResult AddPrinter(const std::string& strName, const std::string& strDriver,
                                         const std::string& strDeviceUri) const;
+  // Starts the server (as Start does) and writes a PDF of nPages test pages
+  // (MakeTestPdf) as doc.pdf into the scratch directory; its path in *pstrPdf.
+  ::testing::AssertionResult StartWithPdf(int nPages, std::string* pstrPdf);
+  // Adds a printer of the sample model ("vx100") whose file: device writes
+  // each job as a ".prn" file into a new directory "out-<name>" of the
+  // scratch directory; that directory's path, or "" with a failure recorded.
+  std::string AddFilePrinter(const std::string& strName) const;
   // Runs ipptool with the options, the printer's URI and the test file.
   RunResult Ipptool(const std::string& strPrinter, std::vector<std::string> options,
                     const std::string& strTestFile) const;
@@ -87,7 +94,7 @@ class AppServer {
   // may enter).
   std::string SocketPath() const;
   int Port() const { return m_nPort; }
-  const TempDir& Dir() const { return m_dir; }
+  const SharedTempDir& Dir() const { return m_dir; }
   std::string Log() const { return ReadFile(m_dir.File("log")); }
 
  private:
@@ -98,7 +105,7 @@ class AppServer {
   // it), or nullptr when none came or its status is an error.
   ipp_t* SendToPrinter(const std::string& strPrinter, ipp_t* pRequest) const;
 
-  TempDir m_dir;
+  SharedTempDir m_dir;
   int m_nPort = 0;
   bool m_bFileDevices = true;
   std::vector<std::string> m_extraEnvironment;

@@ -20,15 +20,16 @@ constexpr char kLsan[] = "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_
 
 // Runs vxprinter with the arguments, with the scratch directory as its
 // SNAP_COMMON and TMPDIR (where the default server's socket would be).
-RunResult Vxprinter(const TempDir& dir, const std::vector<std::string>& args) {
+RunResult Vxprinter(const SharedTempDir& dir, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"vxprinter"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(VXPRINTER_PATH, argv,
-                    {kLsan, "SNAP_COMMON=" + dir.Path().string(), "TMPDIR=" + dir.Path().string()});
+  return RunWithEnvironment(
+      VXPRINTER_PATH, argv,
+      {kLsan, "SNAP_COMMON=" + dir.Path().string(), "TMPDIR=" + dir.Path().string()});
 }
 
 // "vxprinter server" with its files in dir and the options; the run.
-RunResult RunServer(const TempDir& dir, int nPort, const std::vector<std::string>& extra) {
+RunResult RunServer(const SharedTempDir& dir, int nPort, const std::vector<std::string>& extra) {
   std::vector<std::string> args = {"server",
                                    "-o",
                                    "server-port=" + std::to_string(nPort),
@@ -62,7 +63,7 @@ bool Holds(const std::string& strText, const std::string& strPart) {
 // each has its own socket, "-u" in each form reaches the server it names,
 // a third server never takes a live socket, and a stale one is replaced.
 TEST(CommandLine, EachServerKeepsItsOwnSocket) {
-  TempDir shared;
+  SharedTempDir shared;
   AppServer first;
   AppServer second;
   std::string strWhy;
@@ -90,7 +91,7 @@ TEST(CommandLine, EachServerKeepsItsOwnSocket) {
   const RunResult options = Vxprinter(shared, {"status", "-u", strSecondUri + "/ipp/print/two"});
   EXPECT_EQ(options.Status(), 0) << options.sErr;
 
-  TempDir third;
+  SharedTempDir third;
   const RunResult taken =
       RunServer(third, pwgtest::FreeLoopbackPort(), {"local-socket=" + first.SocketPath()});
   EXPECT_NE(taken.Status(), 0);
@@ -110,7 +111,7 @@ TEST(CommandLine, EachServerKeepsItsOwnSocket) {
 // "-u" that names nothing usable is an error with a message, before any
 // server is started on the user's behalf.
 TEST(CommandLine, BadServerNamesAreRefused) {
-  TempDir dir;
+  SharedTempDir dir;
   const struct {
     std::string strTarget;
     const char* pszMessage;
@@ -131,7 +132,7 @@ TEST(CommandLine, BadServerNamesAreRefused) {
 // "modify" with a device or driver (which PAPPL 1.3.1 drops while
 // answering success) is refused with a message instead.
 TEST(CommandLine, ModifyRefusesWhatItCannotChange) {
-  TempDir dir;
+  SharedTempDir dir;
   const struct {
     std::vector<std::string> args;
     const char* pszMessage;
@@ -207,7 +208,7 @@ TEST(CommandLine, ServersThatCannotRunSayWhy) {
       {pwgtest::FreeLoopbackPort(), {"nonsense=1"}, "unknown server option \"nonsense\""},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    SharedTempDir dir;
     const RunResult run = RunServer(dir, c.nPort, c.extra);
     EXPECT_FALSE(run.bTimedOut);
     EXPECT_EQ(run.Status(), 1) << run.sErr;
@@ -220,7 +221,7 @@ TEST(CommandLine, ServersThatCannotRunSayWhy) {
 // Listing devices works without avahi-daemon (libavahi aborted the
 // program) and says what it left out.
 TEST(CommandLine, DevicesWithoutAvahi) {
-  TempDir dir;
+  SharedTempDir dir;
   const RunResult run = Vxprinter(dir, {"devices"});
   EXPECT_EQ(run.Status(), 0) << run.sErr;
   EXPECT_FALSE(pwgtest::HasSanitizerReport(run.sErr)) << run.sErr;

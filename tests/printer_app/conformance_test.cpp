@@ -194,9 +194,7 @@ class ConformanceTest : public ::testing::TestWithParam<const char*> {
     if (IPPTOOL_PATH[0] == '\0') GTEST_SKIP() << "ipptool (cups-ipp-utils) is not installed";
     std::string strWhy;
     ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
-    mkdir(m_server.Dir().File("out").c_str(), 0700);
-    ASSERT_TRUE(
-        m_server.AddPrinter("test", "vx100", "file://" + m_server.Dir().File("out") + "?ext=prn"));
+    ASSERT_NE(m_server.AddFilePrinter("test"), "");
     ipp_t* pAttrs = m_server.PrinterAttributes("test");
     ASSERT_NE(pAttrs, nullptr);
     m_offer = ReadOffer(pAttrs);
@@ -350,9 +348,7 @@ TEST(UpTime, IsAtLeastOneInTheFirstSecond) {
   AppServer server;
   std::string strWhy;
   ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
-  mkdir(server.Dir().File("out").c_str(), 0700);
-  ASSERT_TRUE(
-      server.AddPrinter("test", "vx100", "file://" + server.Dir().File("out") + "?ext=prn"));
+  ASSERT_NE(server.AddFilePrinter("test"), "");
   ipp_t* pAttrs = server.PrinterAttributes("test");
   ASSERT_NE(pAttrs, nullptr);
   EXPECT_GE(ippGetInteger(ippFindAttribute(pAttrs, "printer-up-time", IPP_TAG_INTEGER), 0), 1);
@@ -367,13 +363,9 @@ namespace {
 // says why it is held (PAPPL 1.3.1 left job-state-reasons out).
 TEST(HeldJobAnswer, NamesTheHold) {
   AppServer server;
-  std::string strWhy;
-  ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
-  mkdir(server.Dir().File("out").c_str(), 0700);
-  ASSERT_TRUE(
-      server.AddPrinter("test", "vx100", "file://" + server.Dir().File("out") + "?ext=prn"));
-  const std::string strPdf = server.Dir().File("doc.pdf");
-  MakeTestPdf(strPdf, 1);
+  std::string strPdf;
+  ASSERT_TRUE(server.StartWithPdf(1, &strPdf));
+  ASSERT_NE(server.AddFilePrinter("test"), "");
   for (ipp_op_t op : {IPP_OP_PRINT_JOB, IPP_OP_CREATE_JOB}) {
     http_t* pHttp = httpConnect2("127.0.0.1", server.Port(), nullptr, AF_INET,
                                  HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr);

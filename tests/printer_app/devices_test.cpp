@@ -66,7 +66,7 @@ TEST_F(DevicesTest, FileUrisRefusedAtCreation) {
   MakeDirectory("elsewhere");
   ASSERT_EQ(symlink(m_server.Dir().File("elsewhere").c_str(), (strOut + "/link").c_str()), 0);
   WriteFile(m_server.Dir().File("plain"), "");
-  TempDir outside;
+  SharedTempDir outside;
   const struct {
     std::string strUri;
     bool bAccepted;

@@ -23,10 +23,7 @@ using std::chrono::seconds;
 class FaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string strWhy;
-    ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
-    m_strPdf = m_server.Dir().File("doc.pdf");
-    MakeTestPdf(m_strPdf, 2);
+    ASSERT_TRUE(m_server.StartWithPdf(2, &m_strPdf));
     m_strOut = m_server.Dir().File("out");
     mkdir(m_strOut.c_str(), 0700);
   }

@@ -70,7 +70,7 @@ void WriteRaster(const std::vector<std::vector<uint8_t>>& pages, const std::stri
 // A landscape A4 PDF made by ghostscript: a blue page with a red square at
 // its bottom left and a green one at its top right, so that turning,
 // scaling and cropping all show in the pixels.
-void MakeLandscapePdf(const std::string& strPath, TempDir& dir) {
+void MakeLandscapePdf(const std::string& strPath, SharedTempDir& dir) {
   const std::string strPs = dir.File("landscape.ps");
   WriteFile(strPs,
             "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
@@ -89,20 +89,11 @@ class PagesTest : public ::testing::Test {
     ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
   }
 
-  // A printer of the sample model with a directory of its own as its
-  // file: device.
-  std::string AddPrinter(const std::string& strName) {
-    const std::string strOut = m_server.Dir().File("out-" + strName);
-    mkdir(strOut.c_str(), 0700);
-    EXPECT_TRUE(m_server.AddPrinter(strName, "vx100", "file://" + strOut + "?ext=prn"));
-    return strOut;
-  }
-
   // Prints the file on a printer of its own and reads the printer job.
   void PrintJob(const std::string& strPrinter, const std::string& strFile,
                 const std::string& strFormat, const JobOptions& options, PrintedJob* pJob,
                 int* pnJob = nullptr) {
-    const std::string strOut = AddPrinter(strPrinter);
+    const std::string strOut = m_server.AddFilePrinter(strPrinter);
     std::string strWhy;
     const int nJob = m_server.Print(strPrinter, strFile, strFormat, "pages", options, &strWhy);
     ASSERT_GT(nJob, 0) << strWhy;
@@ -211,7 +202,8 @@ struct PdfCase {
 // options.
 TEST_F(PagesTest, PdfIsLaidOutAsAQueueLaysItOut) {
   const std::string strLandscape = m_server.Dir().File("landscape.pdf");
-  ASSERT_NO_FATAL_FAILURE(MakeLandscapePdf(strLandscape, const_cast<TempDir&>(m_server.Dir())));
+  ASSERT_NO_FATAL_FAILURE(
+      MakeLandscapePdf(strLandscape, const_cast<SharedTempDir&>(m_server.Dir())));
   const std::string strA4 = m_server.Dir().File("a4.pdf");
   MakeTestPdf(strA4, 3);
   const std::string strLetter = m_server.Dir().File("letter.pdf");
@@ -345,7 +337,7 @@ std::set<std::string> BorderlessSizes(ipp_t* pAttrs, const char* pszName) {
 // The sample model has borderless variants of ten sizes: only those are
 // offered without margins, and a job asking for another is refused.
 TEST_F(PagesTest, BorderlessOnlyWhereTheModelHasIt) {
-  const std::string strOut = AddPrinter("borderless");
+  const std::string strOut = m_server.AddFilePrinter("borderless");
   ipp_t* pAttrs = MediaAttributes("borderless");
   ASSERT_NE(pAttrs, nullptr);
   const std::set<std::string> expected = {

@@ -7,24 +7,19 @@
 #include <string>
 
 #include "pwg_header_layout.h"
+#include "pwg_page_header.h"
 
 namespace {
-
-void PutBigEndian32(std::string* pstrHeader, size_t nOffset, uint32_t nValue) {
-  for (int i = 0; i < 4; ++i)
-    (*pstrHeader)[nOffset + i] = static_cast<char>(nValue >> (24 - 8 * i));
-}
 
 // A page of 2 x 3 sRGB pixels: lines 1 and 2 as one line repeated (a run
 // of two equal pixels), line 3 two literal pixels.
 std::string Page() {
-  std::string strHeader(pwg_header::kSize, '\0');
-  strHeader.replace(0, 9, "PwgRaster");
-  PutBigEndian32(&strHeader, pwg_header::kOffsetWidth, 2);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetHeight, 3);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetBitsPerPixel, 24);
-  PutBigEndian32(&strHeader, pwg_header::kOffsetBytesPerLine, 6);
-  return strHeader + std::string("\x01\x01\xFF\x00\x00", 5) +
+  pwgtest::PwgHeaderFields fields;
+  fields.nWidth = 2;
+  fields.nHeight = 3;
+  fields.nBitsPerPixel = 24;
+  fields.nBytesPerLine = 6;
+  return pwgtest::PwgPageHeader(fields) + std::string("\x01\x01\xFF\x00\x00", 5) +
          std::string("\x00\xFF\x01\x02\x03\x04\x05\x06", 8);
 }
 

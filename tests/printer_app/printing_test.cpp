@@ -47,20 +47,7 @@ void WritePwgRaster(const std::vector<std::vector<uint8_t>>& pages, const std::s
 
 class PrintingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string strWhy;
-    ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
-    m_strPdf = m_server.Dir().File("doc.pdf");
-    MakeTestPdf(m_strPdf, 3);
-  }
-
-  // A printer with a directory of its own as its file: device.
-  std::string AddPrinter(const std::string& strName) {
-    const std::string strOut = m_server.Dir().File("out-" + strName);
-    mkdir(strOut.c_str(), 0700);
-    EXPECT_TRUE(m_server.AddPrinter(strName, "vx100", "file://" + strOut + "?ext=prn"));
-    return strOut;
-  }
+  void SetUp() override { ASSERT_TRUE(m_server.StartWithPdf(3, &m_strPdf)); }
 
   // Runs CUPS' print-job.test with the file and reads the printed job.
   void PrintWithIpptool(const std::string& strPrinter, const std::string& strOut,
@@ -119,7 +106,7 @@ class PrintingTest : public ::testing::Test {
 // A PDF is laid out on the paper as a CUPS queue of the model lays it out
 // (pdftopdf with the model's PPD) and rendered by ghostscript.
 TEST_F(PrintingTest, PdfPagesAreGhostscriptsPages) {
-  const std::string strOut = AddPrinter("pdf");
+  const std::string strOut = m_server.AddFilePrinter("pdf");
   PrintedJob job;
   PrintWithIpptool("pdf", strOut, m_strPdf, &job);
   ExpectPages(job, RenderPreparedReference(m_strPdf, VX_SAMPLE_PPD, "", kA4Width, kA4Height),
@@ -134,7 +121,7 @@ TEST_F(PrintingTest, PwgRasterPagesAreGhostscriptsPages) {
       RenderReference(m_strPdf, kA4Width, kA4Height);
   ASSERT_EQ(reference.size(), 3u);
   ASSERT_NO_FATAL_FAILURE(WritePwgRaster(reference, strPwg));
-  const std::string strOut = AddPrinter("pwg");
+  const std::string strOut = m_server.AddFilePrinter("pwg");
   PrintedJob job;
   PrintWithIpptool("pwg", strOut, strPwg, &job);
   ExpectPages(job, reference, {1, 2, 3}, kA4Width, kA4Height, false, false);
@@ -146,7 +133,7 @@ TEST_F(PrintingTest, PngIsPlacedPixelForPixel) {
   const std::string strPng = m_server.Dir().File("page.png");
   // 11811 pixels per metre: 300 dpi.
   Run(PNMTOPNG_PATH, {"pnmtopng", "-size", "11811 11811 1"}, strPpm, strPng);
-  const std::string strOut = AddPrinter("png");
+  const std::string strOut = m_server.AddFilePrinter("png");
   PrintedJob job;
   PrintWithIpptool("png", strOut, strPng, &job);
   const std::vector<uint8_t> image = ReadPpm(strPpm, kImageWidth, kImageHeight);
@@ -199,7 +186,7 @@ TEST_F(PrintingTest, JpegIsPlacedPixelForPixel) {
   Run(PNMTOJPEG_PATH, {"pnmtojpeg", "--quality=95", "--density=300x300dpi"}, strPpm, strJpeg);
   const std::string strDecoded = m_server.Dir().File("decoded.ppm");
   Run(JPEGTOPNM_PATH, {"jpegtopnm"}, strJpeg, strDecoded);
-  const std::string strOut = AddPrinter("jpeg");
+  const std::string strOut = m_server.AddFilePrinter("jpeg");
   PrintedJob job;
   PrintWithIpptool("jpeg", strOut, strJpeg, &job);
   const std::vector<uint8_t> image = ReadPpm(strDecoded, kImageWidth, kImageHeight);
@@ -243,7 +230,7 @@ TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
   for (const CopiesCase& c : cases) {
     SCOPED_TRACE(c.pszName);
     const std::string strPrinter = "copies" + std::to_string(++nCase);
-    const std::string strOut = AddPrinter(strPrinter);
+    const std::string strOut = m_server.AddFilePrinter(strPrinter);
     std::string strWhy;
     const int nJob =
         m_server.Print(strPrinter, m_strPdf, "application/pdf", "report", c.app, &strWhy);
@@ -259,10 +246,11 @@ TEST_F(PrintingTest, CopiesAndDuplexAsTheCupsFilterPrintsThem) {
     prepare.sOutputPath = strPrepared;
     const RunResult prepared = pwgtest::RunProgram(prepare);
     ASSERT_EQ(prepared.Status(), 0) << prepared.sErr;
-    RunResult filter = RunProgram(FILTER_PATH,
-                                  {"pdftovxpwg", "7", OwnUserName(), "report", c.pszFilterCopies,
-                                   c.pszFilterOptions, strPrepared},
-                                  {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
+    RunResult filter =
+        RunWithEnvironment(FILTER_PATH,
+                           {"pdftovxpwg", "7", OwnUserName(), "report", c.pszFilterCopies,
+                            c.pszFilterOptions, strPrepared},
+                           {"PPD=" VX_SAMPLE_PPD, "TMPDIR=" + m_server.Dir().File("tmp")});
     ASSERT_EQ(filter.Status(), 0) << filter.sErr;
     EXPECT_EQ(strAppJob.size(), filter.sOut.size());
     EXPECT_TRUE(strAppJob == filter.sOut) << "the jobs differ";

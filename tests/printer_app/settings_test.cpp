@@ -43,20 +43,7 @@ AddDefault MediaCol(const char* pszMember, const char* pszValue) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string strWhy;
-    ASSERT_TRUE(m_server.Start(&strWhy)) << strWhy;
-    m_strPdf = m_server.Dir().File("doc.pdf");
-    MakeTestPdf(m_strPdf, 2);
-  }
-
-  // A printer writing to a directory of its own; the directory.
-  std::string AddPrinter(const std::string& strName) {
-    const std::string strOut = m_server.Dir().File("out-" + strName);
-    mkdir(strOut.c_str(), 0700);
-    EXPECT_TRUE(m_server.AddPrinter(strName, "vx100", "file://" + strOut + "?ext=prn"));
-    return strOut;
-  }
+  void SetUp() override { ASSERT_TRUE(m_server.StartWithPdf(2, &m_strPdf)); }
 
   // Set-Printer-Attributes as the administrator (this process's user, the
   // server's own); the response's status.
@@ -129,7 +116,7 @@ TEST_F(SettingsTest, EveryDefaultTakesEffectInTheNextJob) {
       {"i-source", {}, MediaCol("media-source", "tray-2"), "@PJL SET SOURCETRAY=TRAY2"},
   };
   for (const auto& c : cases) {
-    const std::string strOut = AddPrinter(c.pszPrinter);
+    const std::string strOut = m_server.AddFilePrinter(c.pszPrinter);
     if (c.ipp) {
       EXPECT_EQ(SetDefaults(c.pszPrinter, {c.ipp}), IPP_STATUS_OK)
           << c.pszPrinter << ": " << cupsLastErrorString();
@@ -146,7 +133,7 @@ TEST_F(SettingsTest, EveryDefaultTakesEffectInTheNextJob) {
 // Location, organization and sides are where they belong after the set and
 // after a restart; printer-geo-location is untouched.
 TEST_F(SettingsTest, DescriptionsAndSidesSurviveARestart) {
-  AddPrinter("office");
+  m_server.AddFilePrinter("office");
   ASSERT_EQ(SetDefaults("office", {Text("printer-location", "Room 12"),
                                    Text("printer-organization", "Accounts"),
                                    Keyword("sides-default", "two-sided-short-edge")}),
@@ -171,7 +158,7 @@ TEST_F(SettingsTest, DescriptionsAndSidesSurviveARestart) {
 // rest of the request is not applied, and the server keeps running (an
 // unknown media-size-name crashed PAPPL 1.3.1).
 TEST_F(SettingsTest, UnusableValuesAreRefusedAndChangeNothing) {
-  AddPrinter("office");
+  m_server.AddFilePrinter("office");
   const struct {
     AddDefault bad;
     const char* pszNamed;

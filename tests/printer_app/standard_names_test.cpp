@@ -45,7 +45,7 @@ TEST(StandardNames, EveryItemOfTheNamedSettingsHasAnEntry) {
 TEST(StandardNames, PwgSizesAreTheModelsPaperSizes) {
   PaperCatalog papers;
   std::string strError;
-  ASSERT_TRUE(ReadPaperCatalog(VX_SAMPLE_INF, &papers, &strError)) << strError;
+  ASSERT_TRUE(ReadPaperCatalog(PWG_SAMPLE_INF_DIR "/", &papers, &strError)) << strError;
   for (const auto& [strItem, paper] : papers) {
     SCOPED_TRACE(strItem);
     const PageSizeName* pName = FindPageSizeByItem(strItem);
@@ -90,7 +90,7 @@ TEST(StandardNames, NamesLeadBackToTheirItems) {
 // The sample model's offer: what its function list enables and its
 // settings file chooses.
 TEST(ModelOffer, SampleModel) {
-  std::string strDir = VX_SAMPLE_INF;
+  std::string strDir = PWG_SAMPLE_INF_DIR "/";
   strDir.erase(strDir.size() - std::string("VX100/inf/").size());
   ModelOffer offer;
   std::string strError;

@@ -22,13 +22,9 @@ struct SubmitCase {
 
 TEST(Submit, ReportsTheJobsEnd) {
   AppServer server;
-  std::string strWhy;
-  ASSERT_TRUE(server.Start(&strWhy)) << strWhy;
-  mkdir(server.Dir().File("out").c_str(), 0700);
-  ASSERT_TRUE(
-      server.AddPrinter("test", "vx100", "file://" + server.Dir().File("out") + "?ext=prn"));
-  const std::string strPdf = server.Dir().File("doc.pdf");
-  MakeTestPdf(strPdf, 1);
+  std::string strPdf;
+  ASSERT_TRUE(server.StartWithPdf(1, &strPdf));
+  ASSERT_NE(server.AddFilePrinter("test"), "");
   // The printer takes 300 dpi raster only: the 150 dpi stream is aborted
   // once PAPPL reads its first page.
   std::map<int, std::string> rasters;

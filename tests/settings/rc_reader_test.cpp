@@ -6,9 +6,12 @@
 #include <string>
 
 #include "file_io.h"
+#include "program_messages.h"
 #include "settings_test_support.h"
 #include "temp_dir.h"
 #include "vxfiletool.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace {
 
@@ -202,14 +205,13 @@ TEST_F(RcReader, MissingFileReportsItsPath) {
   std::string path = (m_dir.Path() / "absent").string();
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadRcFile(path.c_str(), m_pTable), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " :cannot open file !!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), CannotOpenMessage(path));
   EXPECT_STREQ(Current(kParamPageSize), "A3");
   // A directory opens but cannot be read: the same failure, not an empty file.
   std::string dirPath = m_dir.Path().string();
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadRcFile(dirPath.c_str(), m_pTable), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: " + dirPath + " :cannot open file !!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), CannotOpenMessage(dirPath));
 }
 
 }  // namespace

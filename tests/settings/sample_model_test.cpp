@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kModelDir = VX_SAMPLE_MODEL_DIR;
+const std::string kModelDir = PWG_SAMPLE_INF_DIR;
 
 std::vector<std::string> Lines(const std::string& name) {
   std::ifstream in(kModelDir + "/" + name);

@@ -20,7 +20,7 @@ TEST(CopyFileKeepingModeTest, CopiesEveryByteAndTheMode) {
   ::chmod(strFrom.c_str(), 0640);
 
   ASSERT_TRUE(CopyFileKeepingMode(strFrom.c_str(), (sandbox.Dir() + "/to").c_str()));
-  EXPECT_EQ(ReadFile(sandbox.Dir() + "/to"), strData);
+  EXPECT_EQ(ReadFileOrMissing(sandbox.Dir() + "/to"), strData);
   struct stat stInfo {};
   ::stat((sandbox.Dir() + "/to").c_str(), &stInfo);
   EXPECT_EQ(stInfo.st_mode & 07777, 0640u);
@@ -34,7 +34,7 @@ TEST(CopyFileKeepingModeTest, NeverOverwritesOrLeavesAPartialCopy) {
   WriteFile(strTaken, "old");
 
   EXPECT_FALSE(CopyFileKeepingMode(strFrom.c_str(), strTaken.c_str()));
-  EXPECT_EQ(ReadFile(strTaken), "old");
+  EXPECT_EQ(ReadFileOrMissing(strTaken), "old");
   EXPECT_FALSE(
       CopyFileKeepingMode((sandbox.Dir() + "/missing").c_str(), (sandbox.Dir() + "/to").c_str()));
   // A directory opens for reading but cannot be read: the copy is removed.

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "program_messages.h"
 #include "tool_sandbox.h"
+
+using pwgtest::kReadyMessage;
 
 namespace {
 
@@ -35,12 +38,12 @@ TEST(FilterPrintTest, PrintsWithTheRewrittenSettings) {
                             "DuplexNoTumble", "-md", "Glossy", "-inslot", "Manual"});
   ASSERT_EQ(stTool.Status(), 0) << stTool.sErr;
 
-  const RunResult stFilter = RunProgram(
+  const RunResult stFilter = RunTool(
       PWGFILTER_PROGRAM,
       {"pwgfilter", "-pi", strInf + "/paperinfij2", "-rc", strInf + "/vxVX100rc", "page.ppm"},
       sandbox.Dir());
   EXPECT_EQ(stFilter.Status(), 0) << stFilter.sErr;
-  EXPECT_EQ(stFilter.sErr, "INFO: The printer is ready to print.\n");
+  EXPECT_EQ(stFilter.sErr, kReadyMessage);
   const std::string strHeader = PjlHeaderOf(stFilter.sOut);
   for (const char* pszLine :
        {"\n@PJL SET PAPER=A6\n", "\n@PJL SET BORDERLESS=OFF\n", "\n@PJL SET RENDERMODE=GRAYSCALE\n",

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FunctionListTest, ::testing::ValuesIn(FunctionLi
 TEST(FunctionListFileTest, SampleModelEnablesEveryItemAndItsRanges) {
   RcInfo* pRcInfo = GetProgramRcInfo();
   ResetRcInfo(pRcInfo);
-  ASSERT_EQ(ReadFunctionList(SAMPLE_MODEL_DIR "/vxVX100func", pRcInfo), 0);
+  ASSERT_EQ(ReadFunctionList(PWG_SAMPLE_INF_DIR "/vxVX100func", pRcInfo), 0);
   EXPECT_EQ(pRcInfo->pParams[kParamCopies].nMin, 1);
   EXPECT_EQ(pRcInfo->pParams[kParamCopies].nMax, 999);
   EXPECT_EQ(pRcInfo->pParams[kParamSaturation].nMin, -50);

@@ -153,7 +153,7 @@ TEST_P(PairTest, AcceptsOrRejectsAndWritesOnlyWhenAllAccepted) {
   EXPECT_EQ(stRun.Status(), stCase.nStatus);
   EXPECT_EQ(stRun.sErr, stCase.strErr);
   EXPECT_EQ(stRun.sOut, "");
-  EXPECT_EQ(ReadFile(strRc), SampleWith(stCase.vChanges));
+  EXPECT_EQ(ReadFileOrMissing(strRc), SampleWith(stCase.vChanges));
   // A rejected run does not even rewrite the same text; an accepted one
   // puts a new file in place.
   EXPECT_EQ(InodeOf(strRc) == nInodeBefore, stCase.nStatus != 0);

@@ -67,7 +67,7 @@ TEST_F(RewriteTest, WritesExactly23LinesKeepingSectionNameAndLanguage) {
   const RunResult stRun = m_sandbox.Run("VX100", {"-md", "Plain", "-brit", "-20"});
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
-  EXPECT_EQ(ReadFile(m_strRc),
+  EXPECT_EQ(ReadFileOrMissing(m_strRc),
             "[OfficeVX]\n"
             "MediaType=Plain\n"
             "PageSize=A4\n"
@@ -104,9 +104,9 @@ TEST_F(RewriteTest, RcFileAloneRewritesTheNamedFileOnly) {
       m_sandbox.Run("VX100", {"-rcfile", "elsewhere/first.rc", "-rcfile", "elsewhere/second.rc"});
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
-  EXPECT_EQ(ReadFile(strOther + "/second.rc"), DefaultRc("Second", "A3", 4));
-  EXPECT_EQ(ReadFile(strOther + "/first.rc"), "[First]\nCopies=3\n");
-  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ReadFileOrMissing(strOther + "/second.rc"), DefaultRc("Second", "A3", 4));
+  EXPECT_EQ(ReadFileOrMissing(strOther + "/first.rc"), "[First]\nCopies=3\n");
+  EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(ListDir(strOther), (std::vector<std::string>{"first.rc", "second.rc"}));
 }
 
@@ -114,7 +114,7 @@ TEST_F(RewriteTest, StaleBackupIsReplacedAndRemoved) {
   WriteFile(m_strRc + ".old", "[Stale]\n");
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"});
   EXPECT_EQ(stRun.Status(), 0);
-  EXPECT_EQ(ReadFile(m_strRc), DefaultRc("VX100", "A4", 2));
+  EXPECT_EQ(ReadFileOrMissing(m_strRc), DefaultRc("VX100", "A4", 2));
   EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
@@ -128,36 +128,36 @@ TEST_F(RewriteTest, BackupNameTakenByADirectoryFails) {
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"});
   EXPECT_EQ(stRun.Status(), 1);
   EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
-  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(InodeOf(m_strRc), nInode);
   EXPECT_EQ(ListDir(m_strInf),
             (std::vector<std::string>{"vxVX100func", "vxVX100rc", "vxVX100rc.old"}));
-  EXPECT_EQ(ReadFile(m_strRc + ".old/keep"), "x");
+  EXPECT_EQ(ReadFileOrMissing(m_strRc + ".old/keep"), "x");
 }
 
 TEST_F(RewriteTest, DirectoryWithoutWriteAccessFails) {
   // Run as "nobody" when the tests run as root, whom permissions do not stop.
   fs::permissions(m_strInf, fs::perms(0555));
-  RunOptions stOptions;
+  ToolRunOptions stOptions;
   stOptions.bUnprivileged = true;
 
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"}, stOptions);
   EXPECT_EQ(stRun.Status(), 1);
   EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
-  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
 
 TEST_F(RewriteTest, WriteErrorKeepsThePreviousFile) {
   // A file size limit below the new file's size makes its writes fail.
   const ino_t nInode = InodeOf(m_strRc);
-  RunOptions stOptions;
+  ToolRunOptions stOptions;
   stOptions.nFileSizeLimit = 100;
 
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"}, stOptions);
   EXPECT_EQ(stRun.Status(), 1);
   EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc :cannot open file !!\n");
-  EXPECT_EQ(ReadFile(m_strRc), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(InodeOf(m_strRc), nInode);
   EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
@@ -175,7 +175,7 @@ class ModeTest : public RewriteTest, public ::testing::WithParamInterface<ModeCa
 
 TEST_P(ModeTest, WrittenFileIsReadableByAllWritableByOwner) {
   ::chmod(m_strRc.c_str(), GetParam().nPreviousMode);
-  RunOptions stOptions;
+  ToolRunOptions stOptions;
   stOptions.nUmask = GetParam().nUmask;
 
   const RunResult stRun = m_sandbox.Run("VX100", {"-sb", "ON"}, stOptions);

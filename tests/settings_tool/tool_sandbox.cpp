@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "model_dir.h"
 #include "shared_copy.h"
 
 namespace fs = std::filesystem;
@@ -11,17 +12,11 @@ namespace {
 // Modes of what the sandbox lays out, whatever the umask: a run as "nobody"
 // reads it.
 constexpr fs::perms kSharedDir = fs::perms(0755);
-constexpr fs::perms kSharedFile = fs::perms(0644);
-
-void WriteSharedFile(const std::string& strPath, const std::string& strData) {
-  WriteFile(strPath, strData);
-  fs::permissions(strPath, kSharedFile);
-}
 
 }  // namespace
 
-RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
-                     const std::string& strDir, const RunOptions& stOptions) {
+RunResult RunTool(const std::string& strProgram, const std::vector<std::string>& vArgs,
+                  const std::string& strDir, const ToolRunOptions& stOptions) {
   pwgtest::RunRequest stRequest;
   stRequest.sExecPath = strProgram;
   stRequest.vArgs = vArgs;
@@ -35,18 +30,9 @@ RunResult RunProgram(const std::string& strProgram, const std::vector<std::strin
   return pwgtest::RunProgram(stRequest);
 }
 
-std::string ReadFile(const std::string& strPath) {
-  std::string strText;
-  return pwgtest::ReadFile(strPath, &strText) ? strText : "<missing>";
-}
-
-std::string SampleFile(const std::string& strName) {
-  return ReadFile(std::string(SAMPLE_MODEL_DIR) + "/" + strName);
-}
-
 // Readable for a run as "nobody".
 ToolSandbox::ToolSandbox()
-    : m_root(0755), m_strWork(m_root.File("work")), m_strPrograms(m_root.File("programs")) {
+    : m_strWork(m_root.File("work")), m_strPrograms(m_root.File("programs")) {
   for (const std::string& strDir : {m_strWork, m_strPrograms}) {
     fs::create_directory(strDir);
     fs::permissions(strDir, kSharedDir);
@@ -55,14 +41,11 @@ ToolSandbox::ToolSandbox()
 
 std::string ToolSandbox::AddModel(const std::string& strModel, const char* pszFuncList,
                                   const char* pszRcFile) {
-  const std::string strModelDir = m_strWork + "/" + strModel;
-  const std::string strInf = strModelDir + "/inf";
-  for (const std::string& strDir : {strModelDir, strInf}) {
-    fs::create_directory(strDir);
-    fs::permissions(strDir, kSharedDir);
-  }
-  if (pszFuncList != nullptr) WriteSharedFile(strInf + "/vx" + strModel + "func", pszFuncList);
-  if (pszRcFile != nullptr) WriteSharedFile(strInf + "/vx" + strModel + "rc", pszRcFile);
+  const std::string strInf = m_strWork + "/" + strModel + "/inf";
+  pwgtest::ModelFileList files;
+  if (pszFuncList != nullptr) files.emplace_back("vx" + strModel + "func", pszFuncList);
+  if (pszRcFile != nullptr) files.emplace_back("vx" + strModel + "rc", pszRcFile);
+  pwgtest::WriteModelFiles(strInf, files);
   return strInf;
 }
 
@@ -79,8 +62,8 @@ void ToolSandbox::Link(const std::string& strModel, const std::string& strProgra
 }
 
 RunResult ToolSandbox::Run(const std::string& strModel, const std::vector<std::string>& vArgs,
-                           const RunOptions& stOptions) const {
+                           const ToolRunOptions& stOptions) const {
   std::vector<std::string> vArgv{"./paramset_" + strModel};
   vArgv.insert(vArgv.end(), vArgs.begin(), vArgs.end());
-  return RunProgram(m_strWork + "/paramset_" + strModel, vArgv, m_strWork, stOptions);
+  return RunTool(m_strWork + "/paramset_" + strModel, vArgv, m_strWork, stOptions);
 }

@@ -13,11 +13,13 @@
 #include "temp_dir.h"
 
 using pwgtest::ListDir;
+using pwgtest::ReadFileOrMissing;
 using pwgtest::RunResult;
+using pwgtest::SampleFile;
 using pwgtest::WriteFile;
 
 // How a program is started.
-struct RunOptions {
+struct ToolRunOptions {
   mode_t nUmask = 022;
   bool bUnprivileged = false;  // run as "nobody" when started as root
   long nFileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 = unchanged
@@ -25,14 +27,8 @@ struct RunOptions {
 
 // Runs strProgram with the given argument vector (argv[0] included) in the
 // directory strDir, standard input empty.
-RunResult RunProgram(const std::string& strProgram, const std::vector<std::string>& vArgs,
-                     const std::string& strDir, const RunOptions& stOptions = {});
-
-// A whole file, or "<missing>" when it cannot be read.
-std::string ReadFile(const std::string& strPath);
-
-// The sample model's files as shipped in examples/.
-std::string SampleFile(const std::string& strName);
+RunResult RunTool(const std::string& strProgram, const std::vector<std::string>& vArgs,
+                  const std::string& strDir, const ToolRunOptions& stOptions = {});
 
 class ToolSandbox {
  public:
@@ -55,10 +51,10 @@ class ToolSandbox {
 
   // Runs ./paramset_<model> (argv[0] as given) with vArgs after it.
   RunResult Run(const std::string& strModel, const std::vector<std::string>& vArgs,
-                const RunOptions& stOptions = {}) const;
+                const ToolRunOptions& stOptions = {}) const;
 
  private:
-  pwgtest::TempDir m_root;
+  pwgtest::SharedTempDir m_root;
   std::string m_strWork;
   std::string m_strPrograms;  // the copies of the programs under test
 };

@@ -161,7 +161,7 @@ TEST_F(UsageTest, ListsPathsAndEverySwitchWithItsItems) {
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(stRun.sOut, ExpectedListing("VX100", "./paramset_VX100"));
-  EXPECT_EQ(ReadFile(strInf + "/vxVX100rc"), SampleFile("vxVX100rc"));
+  EXPECT_EQ(ReadFileOrMissing(strInf + "/vxVX100rc"), SampleFile("vxVX100rc"));
 }
 
 TEST_F(UsageTest, ListsItemsTheFunctionListDoesNotEnable) {
@@ -177,7 +177,7 @@ TEST_F(UsageTest, ShowsTheProgramAsGivenAndThePrinterNameOfTheSettingsFile) {
   m_sandbox.AddModel("ABC", "", "[ Office ]\nCopies=2\n");
   const std::string strProgram = "/usr/local/bin/paramset_ABC";
   const RunResult stRun =
-      RunProgram(m_sandbox.Dir() + "/paramset_VX100", {strProgram}, m_sandbox.Dir());
+      RunTool(m_sandbox.Dir() + "/paramset_VX100", {strProgram}, m_sandbox.Dir());
   EXPECT_EQ(stRun.Status(), 0);
   EXPECT_EQ(stRun.sErr, "");
   EXPECT_EQ(stRun.sOut, ExpectedListing("Office", strProgram));
@@ -360,13 +360,13 @@ TEST_P(FailureTest, ReportsAndChangesNothing) {
   std::vector<std::string> vArgv{stCase.strProgram};
   vArgv.insert(vArgv.end(), stCase.vArgs.begin(), stCase.vArgs.end());
 
-  const RunResult stRun = RunProgram(sandbox.Dir() + "/paramset_VX100", vArgv, sandbox.Dir());
+  const RunResult stRun = RunTool(sandbox.Dir() + "/paramset_VX100", vArgv, sandbox.Dir());
   EXPECT_EQ(stRun.Status(), stCase.nStatus);
   EXPECT_EQ(stRun.sOut, stCase.strOut);
   EXPECT_EQ(stRun.sErr, stCase.strErr);
   EXPECT_EQ(ListDir(strInf), vBefore);
   if (stCase.pszRcFile != nullptr) {
-    EXPECT_EQ(ReadFile(strInf + "/vxVX100rc"), stCase.pszRcFile);
+    EXPECT_EQ(ReadFileOrMissing(strInf + "/vxVX100rc"), stCase.pszRcFile);
   }
 }
 

@@ -31,6 +31,15 @@ std::string ReadFile(const std::string& sPath) {
   return sData;
 }
 
+std::string ReadFileOrMissing(const std::string& sPath) {
+  std::string sData;
+  return ReadFile(sPath, &sData) ? sData : "<missing>";
+}
+
+std::string SampleFile(const std::string& sName) {
+  return ReadFile(std::string(PWG_SAMPLE_INF_DIR) + "/" + sName);
+}
+
 std::vector<std::string> ListDir(const std::string& sPath) {
   std::vector<std::string> vNames;
   std::error_code stError;

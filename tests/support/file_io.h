@@ -16,6 +16,14 @@ bool ReadFile(const std::string& sPath, std::string* pData);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& sPath);
 
+// Reads a whole file; "<missing>" when it cannot be read (for comparisons
+// in which a file that should be there is not).
+std::string ReadFileOrMissing(const std::string& sPath);
+
+// The sample model's file sName as shipped (PWG_SAMPLE_INF_DIR); empty when
+// it cannot be read.
+std::string SampleFile(const std::string& sName);
+
 // Names of the entries of a directory (without "." and ".."), sorted; empty
 // when it cannot be read.
 std::vector<std::string> ListDir(const std::string& sPath);

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,7 @@ struct RunningProgram::Channels {
   Pipe stIn, stOut, stErr;
   Descriptor stInput;       // standard input when it is not a pipe
   Descriptor stOutputFile;  // standard output for OutputMode::kFile
+  Descriptor stPidFd;       // the child's process descriptor (readable at its end); -1: none
 };
 
 RunningProgram::RunningProgram(RunRequest stRequest)
@@ -222,6 +224,7 @@ bool RunningProgram::Start() {
              bOutputFile ? stCh.stOutputFile.Get() : stCh.stOut.stWrite.Get(),
              stCh.stErr.stWrite.Get(), vArgv.data(), vEnvp.data());
   }
+  stCh.stPidFd.Reset(static_cast<int>(syscall(SYS_pidfd_open, m_nPid, 0)));  // close-on-exec
   stCh.stIn.stRead.Reset();
   stCh.stInput.Reset();
   stCh.stOutputFile.Reset();
@@ -234,90 +237,149 @@ bool RunningProgram::Start() {
   return true;
 }
 
+// One run of Finish: feeds the child's input, collects its output, sends
+// the signal the request asks for and reaps the child. It sleeps in poll()
+// on the pipes and the child's process descriptor until one of them has
+// news or the next timed step (a trickle piece, the signal, the deadline)
+// is due.
+class RunningProgram::FinishLoop {
+ public:
+  FinishLoop(const RunRequest& stRequest, Channels* pChannels, pid_t nPid, int nTimeoutMs)
+      : m_stRequest(stRequest), m_ch(*pChannels), m_nPid(nPid) {
+    int64_t nStart = NowUs();
+    m_nNextTrickle = nStart;
+    m_bSignalDue = stRequest.nSignal != 0;
+    m_nSignalBase = stRequest.nSignalAfterOutput < 0 ? nStart : -1;
+    m_nDeadline = nStart + int64_t{nTimeoutMs >= 0 ? nTimeoutMs : stRequest.nTimeoutMs} * 1000;
+  }
+
+  // Runs until the child is reaped and its pipes are closed (or, after it
+  // was reaped, the deadline passed: a grandchild holds them open).
+  RunResult Run() {
+    while (true) {
+      Reap();
+      if (m_bReaped && m_ch.stOut.stRead.Get() < 0 && m_ch.stErr.stRead.Get() < 0) break;
+      int64_t nNow = NowUs();
+      if (m_bReaped && nNow >= m_nDeadline) break;
+      Act(nNow);
+      std::vector<pollfd> vPoll = Watched(nNow);
+      poll(vPoll.data(), vPoll.size(), WaitMs(NowUs()));
+      for (const pollfd& stPoll : vPoll)
+        if (stPoll.revents != 0) Serve(stPoll.fd);
+    }
+    if (WIFEXITED(m_nWaitStatus)) {
+      m_stResult.bExited = true;
+      m_stResult.nExitStatus = WEXITSTATUS(m_nWaitStatus);
+    } else if (WIFSIGNALED(m_nWaitStatus)) {
+      m_stResult.nTermSignal = WTERMSIG(m_nWaitStatus);
+    }
+    return std::move(m_stResult);
+  }
+
+ private:
+  bool PipeInput() const { return IsPipeInput(m_stRequest.eInput); }
+
+  void Reap() {
+    if (!m_bReaped && waitpid(m_nPid, &m_nWaitStatus, WNOHANG) == m_nPid) {
+      m_bReaped = true;
+      m_ch.stPidFd.Reset();
+    }
+  }
+
+  // What is due now: the timeout's kill, the requested signal, the end of
+  // the input.
+  void Act(int64_t nNow) {
+    if (!m_bReaped && nNow >= m_nDeadline) {
+      kill(m_nPid, SIGKILL);
+      m_stResult.bTimedOut = true;
+      m_nDeadline = nNow + 5000000;  // a last grace for the pipes to drain
+    }
+    if (m_bSignalDue && m_nSignalBase < 0 &&
+        static_cast<long>(m_stResult.sOut.size()) >= m_stRequest.nSignalAfterOutput)
+      m_nSignalBase = nNow;
+    if (m_bSignalDue && m_nSignalBase >= 0 && nNow - m_nSignalBase >= m_stRequest.nSignalDelayUs) {
+      m_bSignalDue = false;
+      if (!m_bReaped) kill(m_nPid, m_stRequest.nSignal);
+    }
+    if (PipeInput() && m_ch.stIn.stWrite.Get() >= 0 && m_nInputDone >= m_stRequest.sInput.size())
+      m_ch.stIn.stWrite.Reset();
+  }
+
+  bool TrickleWaits(int64_t nNow) const {
+    return m_stRequest.eInput == InputMode::kTrickle && nNow < m_nNextTrickle;
+  }
+
+  std::vector<pollfd> Watched(int64_t nNow) const {
+    std::vector<pollfd> vPoll;
+    if (PipeInput() && m_ch.stIn.stWrite.Get() >= 0 && !TrickleWaits(nNow))
+      vPoll.push_back({m_ch.stIn.stWrite.Get(), POLLOUT, 0});
+    if (m_ch.stOut.stRead.Get() >= 0) vPoll.push_back({m_ch.stOut.stRead.Get(), POLLIN, 0});
+    if (m_ch.stErr.stRead.Get() >= 0) vPoll.push_back({m_ch.stErr.stRead.Get(), POLLIN, 0});
+    if (m_ch.stPidFd.Get() >= 0) vPoll.push_back({m_ch.stPidFd.Get(), POLLIN, 0});
+    return vPoll;
+  }
+
+  // Milliseconds until the next timed step; without a process descriptor
+  // (a kernel that has none) the child's end is looked for every 5 ms.
+  int WaitMs(int64_t nNow) const {
+    int64_t nNext = m_nDeadline;
+    if (PipeInput() && m_ch.stIn.stWrite.Get() >= 0 && TrickleWaits(nNow))
+      nNext = std::min(nNext, m_nNextTrickle);
+    if (m_bSignalDue && m_nSignalBase >= 0)
+      nNext = std::min(nNext, m_nSignalBase + m_stRequest.nSignalDelayUs);
+    if (!m_bReaped && m_ch.stPidFd.Get() < 0) nNext = std::min(nNext, nNow + 5000);
+    return static_cast<int>(std::clamp<int64_t>((nNext - nNow + 999) / 1000, 0, 1000));
+  }
+
+  void Serve(int nFd) {
+    if (nFd == m_ch.stIn.stWrite.Get()) {
+      FeedInput();
+    } else if (nFd == m_ch.stOut.stRead.Get()) {
+      if (!DrainInto(nFd, &m_stResult.sOut)) m_ch.stOut.stRead.Reset();
+      if (m_stRequest.eOutput == OutputMode::kReaderLeaves &&
+          m_stResult.sOut.size() >= m_stRequest.nReadLimit)
+        m_ch.stOut.stRead.Reset();
+    } else if (nFd == m_ch.stErr.stRead.Get()) {
+      if (!DrainInto(nFd, &m_stResult.sErr)) m_ch.stErr.stRead.Reset();
+    }
+  }
+
+  void FeedInput() {
+    size_t nWant = m_stRequest.sInput.size() - m_nInputDone;
+    if (m_stRequest.eInput == InputMode::kTrickle)
+      nWant = std::min(nWant, m_stRequest.nTrickleChunk);
+    ssize_t n = write(m_ch.stIn.stWrite.Get(), m_stRequest.sInput.data() + m_nInputDone, nWant);
+    if (n > 0) {
+      m_nInputDone += static_cast<size_t>(n);
+      m_nNextTrickle = NowUs() + m_stRequest.nTricklePauseUs;
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      m_ch.stIn.stWrite.Reset();  // the child stopped reading its input
+    }
+  }
+
+  const RunRequest& m_stRequest;
+  Channels& m_ch;
+  pid_t m_nPid;
+  RunResult m_stResult;
+  size_t m_nInputDone = 0;
+  int64_t m_nNextTrickle = 0;
+  bool m_bReaped = false;
+  int m_nWaitStatus = 0;
+  bool m_bSignalDue = false;
+  int64_t m_nSignalBase = -1;  // when the signal's delay started; -1 = not yet
+  int64_t m_nDeadline = 0;
+};
+
 RunResult RunningProgram::Finish(int nTimeoutMs) {
-  RunResult stResult;
   if (m_nPid <= 0) {
+    RunResult stResult;
     stResult.nExitStatus = 127;
     stResult.sErr = m_sStartError.empty() ? "runner: already finished" : m_sStartError;
     return stResult;
   }
-  const RunRequest& stRequest = m_stRequest;
-  Pipe& stIn = m_pChannels->stIn;
-  Pipe& stOut = m_pChannels->stOut;
-  Pipe& stErr = m_pChannels->stErr;
-  bool bPipeInput = IsPipeInput(stRequest.eInput);
-  int64_t nStart = NowUs();
-  size_t nInputDone = 0;
-  int64_t nNextTrickle = nStart;
-  bool bReaped = false;
-  int nWaitStatus = 0;
-  bool bSignalDue = stRequest.nSignal != 0;
-  int64_t nSignalBase = stRequest.nSignalAfterOutput < 0 ? nStart : -1;
-  int64_t nDeadline = nStart + int64_t{nTimeoutMs >= 0 ? nTimeoutMs : stRequest.nTimeoutMs} * 1000;
-
-  while (true) {
-    if (!bReaped && waitpid(m_nPid, &nWaitStatus, WNOHANG) == m_nPid) bReaped = true;
-    if (bReaped && stOut.stRead.Get() < 0 && stErr.stRead.Get() < 0) break;
-    int64_t nNow = NowUs();
-    if (!bReaped && nNow >= nDeadline) {
-      kill(m_nPid, SIGKILL);
-      stResult.bTimedOut = true;
-      nDeadline = nNow + 5000000;  // a last grace for the pipes to drain
-    }
-    if (bSignalDue && nSignalBase < 0 &&
-        static_cast<long>(stResult.sOut.size()) >= stRequest.nSignalAfterOutput)
-      nSignalBase = nNow;
-    if (bSignalDue && nSignalBase >= 0 && nNow - nSignalBase >= stRequest.nSignalDelayUs) {
-      bSignalDue = false;
-      if (!bReaped) kill(m_nPid, stRequest.nSignal);
-    }
-    if (bPipeInput && stIn.stWrite.Get() >= 0 && nInputDone >= stRequest.sInput.size())
-      stIn.stWrite.Reset();
-
-    std::vector<pollfd> vPoll;
-    bool bWantInput = bPipeInput && stIn.stWrite.Get() >= 0 &&
-                      (stRequest.eInput == InputMode::kPipe || nNow >= nNextTrickle);
-    if (bWantInput) vPoll.push_back({stIn.stWrite.Get(), POLLOUT, 0});
-    if (stOut.stRead.Get() >= 0) vPoll.push_back({stOut.stRead.Get(), POLLIN, 0});
-    if (stErr.stRead.Get() >= 0) vPoll.push_back({stErr.stRead.Get(), POLLIN, 0});
-    int nWaitMs = bReaped ? 100 : 1;
-    if (!vPoll.empty())
-      poll(vPoll.data(), vPoll.size(), nWaitMs);
-    else
-      usleep(1000);
-
-    for (const pollfd& stPoll : vPoll) {
-      if (stPoll.revents == 0) continue;
-      if (stPoll.fd == stIn.stWrite.Get()) {
-        size_t nWant = stRequest.sInput.size() - nInputDone;
-        if (stRequest.eInput == InputMode::kTrickle)
-          nWant = std::min(nWant, stRequest.nTrickleChunk);
-        ssize_t n = write(stPoll.fd, stRequest.sInput.data() + nInputDone, nWant);
-        if (n > 0) {
-          nInputDone += static_cast<size_t>(n);
-          nNextTrickle = NowUs() + stRequest.nTricklePauseUs;
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-          stIn.stWrite.Reset();  // the child stopped reading its input
-        }
-      } else if (stPoll.fd == stOut.stRead.Get()) {
-        if (!DrainInto(stPoll.fd, &stResult.sOut)) stOut.stRead.Reset();
-        if (stRequest.eOutput == OutputMode::kReaderLeaves &&
-            stResult.sOut.size() >= stRequest.nReadLimit)
-          stOut.stRead.Reset();
-      } else if (stPoll.fd == stErr.stRead.Get()) {
-        if (!DrainInto(stPoll.fd, &stResult.sErr)) stErr.stRead.Reset();
-      }
-    }
-    if (bReaped && NowUs() >= nDeadline) break;  // a grandchild holds the pipes open
-  }
+  RunResult stResult = FinishLoop(m_stRequest, m_pChannels.get(), m_nPid, nTimeoutMs).Run();
   m_nPid = -1;
   m_pChannels = std::make_unique<Channels>();
-  if (WIFEXITED(nWaitStatus)) {
-    stResult.bExited = true;
-    stResult.nExitStatus = WEXITSTATUS(nWaitStatus);
-  } else if (WIFSIGNALED(nWaitStatus)) {
-    stResult.nTermSignal = WTERMSIG(nWaitStatus);
-  }
   return stResult;
 }
 

@@ -92,6 +92,7 @@ class RunningProgram {
 
  private:
   struct Channels;
+  class FinishLoop;
   // Starts the child; false (the reason kept for Finish) when it cannot.
   bool Start();
   // Looks up the user the child is to run as; false (the reason kept for

@@ -29,4 +29,12 @@ class TempDir {
   std::filesystem::path m_path;
 };
 
+// A scratch directory every user may enter and read (mode 0755), for
+// programs a test runs as another user (a scheduler's filter user, "nobody");
+// see TempDir.
+class SharedTempDir : public TempDir {
+ public:
+  SharedTempDir() : TempDir(0755) {}
+};
+
 }  // namespace pwgtest

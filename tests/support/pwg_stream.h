@@ -1,7 +1,8 @@
 // An independent reader of the filter's output, written from the PWG Raster
 // line format: splits a job into its PJL header, its pages (decoded back to
-// pixels) and what follows them. The hardening tests and the fuzz targets
-// use it as the oracle for what the filter and the line encoder write.
+// pixels) and what follows them. The hardening and line encoder tests and
+// the fuzz targets use it as the oracle for what the filter and the line
+// encoder write. (Its namespace is the one the fuzz targets name.)
 #pragma once
 
 #include <cstddef>
