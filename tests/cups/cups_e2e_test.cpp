@@ -569,7 +569,7 @@ TEST_F(CupsQueueTest, SheetsCompletedAreTheSheetsPrinted) {
   for (const Case& test : kCases) {
     SCOPED_TRACE(::testing::PrintToString(test.options));
     const int nJob = Print(test.options, m_strPdf, IPP_JSTATE_COMPLETED);
-    RunResult inspect = RunProgram(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
+    RunResult inspect = RunWithEnvironment(PWGINSPECT_PATH, {"pwginspect", m_strDevice}, {});
     EXPECT_NE(inspect.sOut.find("\nTotal: " + std::to_string(test.nPagesPrinted) + " pages"),
               std::string::npos)
         << inspect.sOut;

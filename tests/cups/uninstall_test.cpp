@@ -56,12 +56,12 @@ TEST(UninstallTest, RemovesWhatTheInstallMadeAndNothingElse) {
   };
   for (const Case& test : kCases) {
     SCOPED_TRACE(test.pszName);
-    TempDir root;
+    SharedTempDir root;
     for (const std::string& strDir : test.before) {
       ASSERT_EQ(mkdir(root.File(strDir).c_str(), 0755), 0) << strDir;
     }
     const std::string strDestDir = "DESTDIR=" + root.Path().string();
-    RunResult install = RunProgram(CMAKE_PATH, {"cmake", "--install", BUILD_DIR}, {strDestDir});
+    RunResult install = RunWithEnvironment(CMAKE_PATH, {"cmake", "--install", BUILD_DIR}, {strDestDir});
     ASSERT_EQ(install.Status(), 0) << install.sOut << install.sErr;
     const std::vector<std::string> files = Lines(ReadFile(BUILD_DIR "/install_manifest.txt"));
     ASSERT_FALSE(files.empty());
@@ -70,7 +70,7 @@ TEST(UninstallTest, RemovesWhatTheInstallMadeAndNothingElse) {
       EXPECT_EQ(lstat((root.Path().string() + strFile).c_str(), &st), 0) << strFile;
     }
     RunResult uninstall =
-        RunProgram("/bin/sh", {"sh", SOURCE_DIR "/scripts/uninstall", BUILD_DIR}, {strDestDir});
+        RunWithEnvironment("/bin/sh", {"sh", SOURCE_DIR "/scripts/uninstall", BUILD_DIR}, {strDestDir});
     EXPECT_EQ(uninstall.Status(), 0) << uninstall.sOut << uninstall.sErr;
     EXPECT_EQ(uninstall.sErr, "");
     EXPECT_EQ(ListTree(root.Path().string()), test.before);

@@ -28,7 +28,7 @@
 
 namespace {
 
-const std::string kModelDir = VX_SAMPLE_MODEL_DIR;
+const std::string kModelDir = PWG_SAMPLE_INF_DIR;
 constexpr double kHundredthsMmPerPoint = 2540.0 / 72.0;
 
 // The text after sKey up to the end of its line in sText, or "<missing>".

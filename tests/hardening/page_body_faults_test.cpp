@@ -41,7 +41,7 @@ constexpr BodyFault kBodyFaults[] = {
 
 std::string Pages(int nPages) {
   std::string s;
-  for (int p = 0; p < nPages; ++p) s += PpmPage(kWidth, kHeight, p + 1);
+  for (int p = 0; p < nPages; ++p) s += SeededPpmPage(kWidth, kHeight, p + 1);
   return s;
 }
 
@@ -104,7 +104,7 @@ TEST(PageBodyFaults, APageWithoutBandBufferFailsTheJob) {
   std::filesystem::create_directory(sSpool);
   const std::string sModel =
       MakeModel(stRoot, "Copies=2\nCollate=OFF\n", kLargeWidth, kLargeHeight);
-  RunRequest stRequest = FilterRun(sModel, PpmPage(kLargeWidth, kLargeHeight, 1), sSpool);
+  RunRequest stRequest = FilterRun(sModel, SeededPpmPage(kLargeWidth, kLargeHeight, 1), sSpool);
   const char* pszAsan = std::getenv("ASAN_OPTIONS");
   const std::string sAsan =
       pszAsan != nullptr && *pszAsan != '\0' ? std::string(pszAsan) + ":" : "";

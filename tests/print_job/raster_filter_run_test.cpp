@@ -118,7 +118,7 @@ class SettingsFileTest : public ::testing::Test {
  protected:
   void UseTool(const std::string& strToolScript) {
     std::filesystem::create_directories(m_dir.File("printers/VX100/inf"));
-    std::filesystem::copy_file(std::string(VX_SAMPLE_INF) + "vxVX100rc",
+    std::filesystem::copy_file(std::string(PWG_SAMPLE_INF_DIR "/vxVX100rc"),
                                m_dir.File("printers/VX100/inf/vxVX100rc"));
     WriteFile(m_dir.File("paramset"), "#!/bin/sh\n" + strToolScript);
     ASSERT_EQ(chmod(m_dir.File("paramset").c_str(), 0755), 0);
@@ -178,7 +178,7 @@ TEST_F(SettingsFileTest, AcceptedPairsReachTheTool) {
   EXPECT_EQ(ReadFile(m_dir.File("arguments")),
             "-rcfile " + m_dir.File("job-settings") + " -md Plain -copies 2\n");
   EXPECT_EQ(ReadFile(m_dir.File("job-settings")),
-            ReadFile(std::string(VX_SAMPLE_INF) + "vxVX100rc"));
+            ReadFile(std::string(PWG_SAMPLE_INF_DIR "/vxVX100rc")));
   struct stat stInfo;
   ASSERT_EQ(stat(m_dir.File("job-settings").c_str(), &stInfo), 0);
   EXPECT_EQ(stInfo.st_mode & 0777, 0600u);
@@ -189,7 +189,7 @@ TEST_F(SettingsFileTest, AcceptedPairsReachTheTool) {
 TEST(StandardJobOptions, PairsCarryTheOptionsWords) {
   ModelOffer offer;
   std::string strError;
-  ASSERT_TRUE(ReadModelOfferFrom(VX_SAMPLE_INF, "VX100", &offer, &strError)) << strError;
+  ASSERT_TRUE(ReadModelOfferFrom(PWG_SAMPLE_INF_DIR "/", "VX100", &offer, &strError)) << strError;
   StandardJobOptions options;
   options.strMedia = "iso_a4_210x297mm";
   options.strMediaSource = "tray-1";
