@@ -37,6 +37,7 @@
 #include "copy_plan.h"
 #include "copy_spool.h"
 #include "descriptor.h"
+#include "exit_status.h"
 #include "job_run.h"
 #include "page_body.h"
 #include "page_header.h"
@@ -64,9 +65,6 @@ constexpr char kReady[] = "INFO: The printer is ready to print.\n";
 constexpr char kOutputFailed[] = "ERROR: Writing the printer job failed: %s\n";
 constexpr char kMakeFailed[] = "ERROR: Making the printer job failed: %s\n";
 
-// The exit status of a job whose output could not be written or made
-// (printing failed).
-constexpr int16_t kPrintingFailed = 10;
 
 // The termination handler's wake-up pipe, opened at the first page copy and
 // kept for the rest of the run (the handler stays armed between jobs).
@@ -148,7 +146,7 @@ int16_t FailJob() {
   ClearPrinterOps();
   __fpurge(stdout);  // what is still buffered cannot reach the printer either
   std::fprintf(stderr, kOutputFailed, std::strerror(OutputError()));
-  return kPrintingFailed;
+  return kPrintingFailedStatus;
 }
 
 // The end of a job a part of which could not be made (a band buffer or page
@@ -159,7 +157,7 @@ int16_t AbortJob() {
   if (EndedAsCancelled()) return 0;
   EndDroppedJob();
   std::fprintf(stderr, kMakeFailed, std::strerror(CurrentJobRun().nMakeError));
-  return kPrintingFailed;
+  return kPrintingFailedStatus;
 }
 
 // The end of a job that had at least one page header: job end and ready line.

@@ -12,10 +12,8 @@
 
 #include "child_process.h"
 #include "descriptor.h"
+#include "exit_status.h"
 #include "raster_filter_command.h"
-
-// pwgfilter's exit status for a job whose output could not be written.
-inline constexpr int kPrintingFailedStatus = 10;
 
 // How long pwgfilter may take to end once asked to (SIGTERM) before it is
 // killed. It ends the job with the cancel sequence, which goes out at the
