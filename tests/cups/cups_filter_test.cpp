@@ -11,6 +11,7 @@
 
 #include "ghostscript.h"
 #include "print_check.h"
+#include "program_messages.h"
 #include "shared_copy.h"
 #include "wait_until.h"
 
@@ -317,7 +318,7 @@ TEST_F(CupsFilterTest, SettingsToolRefusalIsInTheDebugLogOnly) {
   EXPECT_NE(run.sErr.find("DEBUG: settings tool: Error: -pt A6 :prohibited item is selected !!\n"),
             std::string::npos)
       << run.sErr;
-  EXPECT_NE(run.sErr.find("ERROR: media=A6 is refused by the function list of the VX100\n"),
+  EXPECT_NE(run.sErr.find("ERROR: " + pwgtest::RefusedPairMessage("media=A6", "VX100") + "\n"),
             std::string::npos)
       << run.sErr;
   EXPECT_EQ(run.sErr.find("ERROR: Error:"), std::string::npos) << run.sErr;
@@ -366,7 +367,7 @@ TEST_F(CupsFilterTest, OutputThatCannotBeWrittenFailsTheJob) {
   const RunResult run = pwgtest::RunProgram(
       FilterToFile({"pdftovxpwg", "9", "bob", "Full", "2", "", strPdf}, "/dev/full"));
   EXPECT_EQ(run.Status(), 1);
-  EXPECT_NE(run.sErr.find("ERROR: Writing the printer job failed: No space left on device\n"),
+  EXPECT_NE(run.sErr.find(pwgtest::WritingFailedMessage("No space left on device")),
             std::string::npos)
       << run.sErr;
   EXPECT_NE(run.sErr.find("ERROR: The printer job could not be written\n"), std::string::npos)

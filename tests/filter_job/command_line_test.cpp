@@ -12,6 +12,7 @@ using pwgtest::CannotOpenMessage;
 namespace filter_test {
 namespace {
 
+using pwgtest::BadPaperInfoMessage;
 using pwgtest::kReadyMessage;
 
 struct CommandLineCase {
@@ -49,11 +50,11 @@ TEST(CommandLine, StatusAndMessageOfEveryForm) {
       {"input file missing",
        {"-pi", "@PI", "-rc", "@RC", "/nonexistent/in.ppm"},
        1,
-       "Error: /nonexistent/in.ppm :cannot open file !!\n"},
+       CannotOpenMessage("/nonexistent/in.ppm")},
       {"dash argument is a file name",
        {"-pi", "@PI", "-rc", "@RC", "-x"},
        1,
-       "Error: -x :cannot open file !!\n"},
+       CannotOpenMessage("-x")},
       {"-pi takes -rc as its value", {"-pi", "-rc", "@IN"}, 2, kInvalid},
       {"options after the input file", {"@IN", "-rc", "@RC", "-pi", "@PI"}, 0, kReadyMessage},
       {"later option replaces earlier",
@@ -105,28 +106,24 @@ struct FileErrorCase {
 
 TEST(SettingsAndPaperFiles, ErrorCodesAndMessages) {
   const std::vector<FileErrorCase> vCases = {
-      {"settings file missing", "vxTESTrc", "-", 1, "Error: @DIR/vxTESTrc :cannot open file !!\n"},
+      {"settings file missing", "vxTESTrc", "-", 1, CannotOpenMessage("@DIR/vxTESTrc")},
       {"settings file without header", "vxTESTrc", "PageSize=A4\n", 5,
        "Error: invalid printer name at rc-file !!\n"},
-      {"paperinfij2 missing", "paperinfij2", "-", 1,
-       "Error: @DIR/paperinfij2 :cannot open file !!\n"},
-      {"paperinfij2 empty", "paperinfij2", "", 6,
-       "Error: A4 :invalid format found in paperinf !!\n"},
+      {"paperinfij2 missing", "paperinfij2", "-", 1, CannotOpenMessage("@DIR/paperinfij2")},
+      {"paperinfij2 empty", "paperinfij2", "", 6, BadPaperInfoMessage("A4")},
       {"paperinfij2 with three header words", "paperinfij2", "PaperInfo Version 2\n", 6,
-       "Error: A4 :invalid format found in paperinf !!\n"},
+       BadPaperInfoMessage("A4")},
       {"paperinfij2 header only", "paperinfij2", "PaperInfo Version 2 300dpi\n", 7,
        "Error: A4: paper info not found in paperinf !!\n"},
       {"blank before the colon", "paperinfij2", "PaperInfo Version 2 300dpi\nA4 : 2 2\n", 6,
-       "Error: A4 :invalid format found in paperinf !!\n"},
+       BadPaperInfoMessage("A4")},
       {"malformed entry before the match", "paperinfij2",
-       "PaperInfo Version 2 300dpi\nA3: 2\nA4: 2 2\n", 6,
-       "Error: A4 :invalid format found in paperinf !!\n"},
+       "PaperInfo Version 2 300dpi\nA3: 2\nA4: 2 2\n", 6, BadPaperInfoMessage("A4")},
       {"entry of another size only", "paperinfij2", "PaperInfo Version 2 300dpi\nA4_B: 2 2\n", 7,
        "Error: A4: paper info not found in paperinf !!\n"},
-      {"ImagingArea missing", "ImagingArea", "-", 1,
-       "Error: @DIR/ImagingArea :cannot open file !!\n"},
+      {"ImagingArea missing", "ImagingArea", "-", 1, CannotOpenMessage("@DIR/ImagingArea")},
       {"PaperDimension missing", "PaperDimension", "-", 1,
-       "Error: @DIR/PaperDimension :cannot open file !!\n"},
+       CannotOpenMessage("@DIR/PaperDimension")},
       {"ImagingArea line short", "ImagingArea", "A4:\t9\t9\t586\n", 13, ""},
       {"PaperDimension line short", "PaperDimension", "A4:\t595\n", 14, ""},
       {"no geometry entry at all", "PaperDimension", "A3:\t842\t1191\n", -7, ""},

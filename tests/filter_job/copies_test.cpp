@@ -11,6 +11,7 @@ namespace {
 
 using pwgtest::kReadPixelsFailedMessage;
 using pwgtest::kReadyMessage;
+using pwgtest::kTempFileFailedMessage;
 
 // The job from "RaS2" on; empty when there is none.
 std::string AfterRasterStart(const std::string& strJob) {
@@ -225,7 +226,7 @@ TEST(Copies, SpoolThatCannotBeCreatedPrintsEveryPageOnce) {
   const std::pair<const char*, int> kCases[] = {{"Copies=2\n", 3},
                                                 {"Copies=2\nVXDuplex=DuplexTumble\n", 2}};
   const ThreePages stPages;
-  const std::string kMessage = "ERROR: Unable to create a temporay file\n";
+  const std::string& kMessage = kTempFileFailedMessage;
   for (const auto& [pszSettings, nAttempts] : kCases) {
     SCOPED_TRACE(pszSettings);
     ModelFiles model(4, 3, pszSettings);

@@ -11,6 +11,7 @@ using pwgtest::kReadPixelsFailedMessage;
 namespace filter_test {
 namespace {
 
+using pwgtest::BadPaperInfoMessage;
 using pwgtest::kReadyMessage;
 const std::string kPrintPhase = "Error: error occurred at print phase !!\n";
 const std::string kNoPages = "ERROR: No pages found!\n";
@@ -188,7 +189,7 @@ TEST(PageInput, PaperSizesWithoutPixelsAreRefused) {
     ModelFiles model(nWidth, nHeight);
     const RunResult stResult = RunOnInput(model, "P6\n3 2\n255\n" + std::string(18, 'x'));
     EXPECT_EQ(stResult.Status(), 6);
-    EXPECT_EQ(stResult.sErr, "Error: A4 :invalid format found in paperinf !!\n");
+    EXPECT_EQ(stResult.sErr, BadPaperInfoMessage("A4"));
     EXPECT_EQ(stResult.sOut, "");
   }
 }

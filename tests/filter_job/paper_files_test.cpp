@@ -4,6 +4,10 @@
 #include "filter_runner.h"
 #include "job_settings.h"
 #include "paper_catalog.h"
+#include "program_messages.h"
+
+using pwgtest::BadPaperInfoMessage;
+using pwgtest::CannotOpenMessage;
 
 namespace {
 
@@ -137,8 +141,7 @@ TEST_F(PaperFiles, GeometryFilesFollowThePaperInfoName) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadPaperGeometry((m_dir.File("paper.txt")).c_str(), &stSettings, GetProgramRcInfo()),
             1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: " + (m_dir.File("paper.txt")) + " :cannot open file !!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), CannotOpenMessage(m_dir.File("paper.txt")));
 }
 
 // Numbers beyond 32 bits saturate before the filter cuts them to 16 bits:
@@ -156,8 +159,7 @@ TEST_F(PaperFiles, NumbersBeyond32BitsSaturate) {
   EXPECT_EQ(stSettings.nAreaTop, 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReadInfo("a b c d\nA4: 99999999999 480\n", &stSettings), 6);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: A4 :invalid format found in paperinf !!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), BadPaperInfoMessage("A4"));
   EXPECT_EQ(ReadInfo("a b c d\nA4: +640 00480\n", &stSettings), 0);
   EXPECT_EQ(stSettings.nPixelWidth, 640);
   EXPECT_EQ(stSettings.nPixelHeight, 480);

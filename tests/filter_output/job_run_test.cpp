@@ -13,8 +13,12 @@
 #include "file_io.h"
 #include "job_driver.h"
 #include "output_fixture.h"
+#include "program_messages.h"
 #include "stdout_capture.h"
 #include "temp_dir.h"
+
+using pwgtest::kReadyMessage;
+using pwgtest::WritingFailedMessage;
 
 namespace {
 
@@ -24,7 +28,6 @@ constexpr int kPrintingFailed = 10;
 constexpr char kFitWarning[] =
     "WARNING: Pages of 12 x 8 pixels do not fit the paper's 10 x 10 pixels; they are cut at "
     "the right and bottom and completed with white\n";
-constexpr char kReady[] = "INFO: The printer is ready to print.\n";
 
 // nPages raw PPM pages of 12 x 8 pixels (another size than the paper's),
 // their bytes following from nSeed.
@@ -96,21 +99,19 @@ TEST_F(JobRunTest, NothingOfAJobReachesTheNext) {
   SetInput(sSecondInput);
   const std::string sAlone = CaptureStdout([&] { nResult = Run(&sErr); });
   ASSERT_EQ(nResult, 0) << sErr;
-  ASSERT_EQ(sErr, std::string(kFitWarning) + kReady);
+  ASSERT_EQ(sErr, kFitWarning + kReadyMessage);
   ASSERT_FALSE(sAlone.empty());
 
   // A first job that fails after its first page, with its other pages read
   // ahead; its warning and its output failure are its own.
   SetInput(FitPages(3, 9));
   EXPECT_EQ(RunOnFullDisk(&sErr), kPrintingFailed);
-  EXPECT_EQ(sErr, std::string(kFitWarning) +
-                      "ERROR: Writing the printer job failed: No space left "
-                      "on device\n");
+  EXPECT_EQ(sErr, kFitWarning + WritingFailedMessage("No space left on device"));
 
   SetInput(sSecondInput);
   const std::string sAfter = CaptureStdout([&] { nResult = Run(&sErr); });
   EXPECT_EQ(nResult, 0);
-  EXPECT_EQ(sErr, std::string(kFitWarning) + kReady);
+  EXPECT_EQ(sErr, kFitWarning + kReadyMessage);
   EXPECT_TRUE(sAfter == sAlone) << sAfter.size() << " bytes, " << sAlone.size() << " alone";
 }
 

@@ -16,6 +16,7 @@
 #include "program_messages.h"
 #include "pwg_stream.h"
 
+using pwgtest::BadPaperInfoMessage;
 using pwgtest::CannotOpenMessage;
 
 namespace hardening {
@@ -331,7 +332,7 @@ TEST(BadFiles, GiantPixelSizeIsRefused) {
   std::string sModel = MakeModel(stRoot, "", 32767, 32767);
   RunResult stRun = RunFor(Program::kFilter, stRoot, sModel, SeededPpmPage(kWidth, kHeight, 3));
   EXPECT_EQ(DescribeEnd(stRun), "exit 6");
-  EXPECT_EQ(stRun.sErr, "Error: A4 :invalid format found in paperinf !!\n");
+  EXPECT_EQ(stRun.sErr, BadPaperInfoMessage("A4"));
   EXPECT_TRUE(stRun.sOut.empty());
 }
 

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "model_files.h"
+#include "program_messages.h"
 #include "pwg_stream.h"
+
+using pwgtest::WritingFailedMessage;
 
 namespace hardening {
 namespace {
@@ -75,8 +78,7 @@ TEST(OutputFaults, AJobThatCannotBeWrittenFails) {
       EXPECT_EQ(stRun.Status(), 128 + SIGPIPE) << DescribeEnd(stRun);
     } else {
       EXPECT_EQ(stRun.Status(), kPrintingFailed) << DescribeEnd(stRun);
-      EXPECT_EQ(stRun.sErr,
-                std::string("ERROR: Writing the printer job failed: ") + stFault.pszCause + "\n");
+      EXPECT_EQ(stRun.sErr, WritingFailedMessage(stFault.pszCause));
     }
     EXPECT_TRUE(ListDir(sSpool).empty()) << "spool file left behind";
   }

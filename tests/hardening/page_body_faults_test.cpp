@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model_files.h"
+#include "program_messages.h"
 #include "pwg_stream.h"
 
 namespace hardening {
@@ -20,7 +21,7 @@ namespace {
 constexpr int kWidth = 200;
 constexpr int kHeight = 150;
 constexpr int kPrintingFailed = 10;
-constexpr char kOutOfMemory[] = "ERROR: Making the printer job failed: Cannot allocate memory\n";
+const std::string kOutOfMemory = pwgtest::MakingFailedMessage("Cannot allocate memory");
 
 struct BodyFault {
   const char* pszName;
@@ -114,8 +115,7 @@ TEST(PageBodyFaults, APageWithoutBandBufferFailsTheJob) {
   const RunResult stRun = RunProgram(stRequest);
   EXPECT_FALSE(HasSanitizerReport(stRun.sErr)) << stRun.sErr;
   EXPECT_EQ(stRun.Status(), kPrintingFailed) << DescribeEnd(stRun);
-  EXPECT_EQ(WithoutSanitizerNotes(stRun.sErr),
-            std::string("ERROR: Insufficient memory!\n") + kOutOfMemory);
+  EXPECT_EQ(WithoutSanitizerNotes(stRun.sErr), pwgtest::kInsufficientMemoryMessage + kOutOfMemory);
   // The job header, no page, the cancelled end.
   const size_t nJobStart = stRun.sOut.find("RaS2");
   ASSERT_NE(nJobStart, std::string::npos) << DescribeEnd(stRun);

@@ -19,7 +19,7 @@ namespace {
 constexpr int kWidth = 64;  // a page of 9216 bytes: larger than a 4 KiB tmpfs
 constexpr int kHeight = 48;
 constexpr int kPages = 3;
-constexpr char kCreateFailed[] = "ERROR: Unable to create a temporay file\n";
+const std::string& kCreateFailed = pwgtest::kTempFileFailedMessage;
 constexpr char kWriteFailed[] =
     "ERROR: Writing raster data to temporary file failed,just ONE copy will be printed!\n";
 constexpr char kReadFailed[] = "ERROR: Reading raster data from temporary file failed!\n";
@@ -66,7 +66,7 @@ struct SpoolFault {
   // whose contents must be unchanged (empty) afterwards.
   std::function<std::string(const TempDir&, RunRequest*)> fnSetUp;
   std::vector<int> vCopies;  // page copies the job must hold
-  const char* pszMessage;
+  std::string strMessage;
   size_t nMessages;
 };
 
@@ -146,7 +146,7 @@ TEST(SpoolFaults, JobGoesOnAndNothingIsLeftBehind) {
     stRequest.vEnvUnset = {"TITLE", "OWNER", "PASSWORD"};
     RunResult stRun = RunProgram(stRequest);
     ExpectPages(stRun, stFault.vCopies);
-    EXPECT_EQ(CountOf(stRun.sErr, stFault.pszMessage), stFault.nMessages) << stRun.sErr;
+    EXPECT_EQ(CountOf(stRun.sErr, stFault.strMessage), stFault.nMessages) << stRun.sErr;
     if (!sWatched.empty()) {
       EXPECT_TRUE(ListDir(sWatched).empty()) << "spool file left behind";
     }

@@ -3,11 +3,10 @@
 // with a stand-in settings tool.
 #include "raster_filter_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "file_io.h"
 #include "job_settings_file.h"
 #include "model_offer.h"
+#include "program_messages.h"
 #include "standard_job_options.h"
 #include "temp_dir.h"
 
@@ -45,7 +45,7 @@ TEST(RasterFilterRun, EndsInWords) {
     int nPagesBegun;
     bool bClean;
   } cancels[] = {
-      {0, 0, true},  {0, 3, true},   {128 + SIGTERM, 0, true}, {128 + SIGTERM, 1, false},
+      {0, 0, true},  {0, 3, true},   {128 + SIGTERM, 0, true},  {128 + SIGTERM, 1, false},
       {1, 0, false}, {-1, 0, false}, {128 + SIGKILL, 0, false},
   };
   for (const auto& cancel : cancels) {
@@ -59,8 +59,8 @@ TEST(RasterFilterRun, EndsInWords) {
 TEST(RasterFilterRun, FeedsTheInputAndWaitsForTheEnd) {
   RasterFilterRun run;
   std::string strError;
-  ASSERT_TRUE(run.Start("/bin/sh", ShellFilter("[ \"$(wc -c)\" -eq 5 ] && exit 3; exit 4"), -1,
-                        -1, &strError))
+  ASSERT_TRUE(run.Start("/bin/sh", ShellFilter("[ \"$(wc -c)\" -eq 5 ] && exit 3; exit 4"), -1, -1,
+                        &strError))
       << strError;
   ASSERT_EQ(write(run.InputFd(), "pages", 5), 5);
   run.CloseInput();
@@ -75,9 +75,8 @@ TEST(RasterFilterRun, FeedsTheInputAndWaitsForTheEnd) {
 TEST(RasterFilterRun, CancelWakesTheWaitAndStopsTheFilter) {
   RasterFilterRun run;
   std::string strError;
-  ASSERT_TRUE(run.Start("/bin/sh",
-                        ShellFilter("trap 'exit 7' TERM; while :; do sleep 0.05; done"), -1, -1,
-                        &strError))
+  ASSERT_TRUE(run.Start("/bin/sh", ShellFilter("trap 'exit 7' TERM; while :; do sleep 0.05; done"),
+                        -1, -1, &strError))
       << strError;
   volatile sig_atomic_t nCancel = 0;
   const int nWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -146,13 +145,16 @@ TEST_F(SettingsFileTest, RefusalNamesTheOptionInTheJobsWords) {
   const struct {
     const char* pszName;
     std::vector<SettingPair> pairs;
-    const char* pszError;
+    std::string strError;
   } cases[] = {
       {"words given",
        {{"-copies", "1", "copies=1"}, {"-pt", "A6", "media=A6"}},
-       "media=A6 is refused by the function list of the VX100"},
-      {"no words", {{"-pt", "A6"}}, "The job's options do not fit the VX100 (settings tool status 11)"},
-      {"another value", {{"-pt", "A5", "media=A5"}},
+       pwgtest::RefusedPairMessage("media=A6", "VX100")},
+      {"no words",
+       {{"-pt", "A6"}},
+       "The job's options do not fit the VX100 (settings tool status 11)"},
+      {"another value",
+       {{"-pt", "A5", "media=A5"}},
        "The job's options do not fit the VX100 (settings tool status 11)"},
   };
   for (const auto& c : cases) {
@@ -161,7 +163,7 @@ TEST_F(SettingsFileTest, RefusalNamesTheOptionInTheJobsWords) {
     std::string strMessages;
     std::string strError;
     EXPECT_FALSE(Write(c.pairs, &strMessages, &strError));
-    EXPECT_EQ(strError, c.pszError);
+    EXPECT_EQ(strError, c.strError);
     EXPECT_EQ(strMessages, "Error: -pt A6 :prohibited item is selected !!\n");
   }
 }
@@ -172,8 +174,8 @@ TEST_F(SettingsFileTest, AcceptedPairsReachTheTool) {
   UseTool("echo \"$@\" > \"$(dirname \"$2\")/arguments\"\n");
   std::string strMessages;
   std::string strError;
-  ASSERT_TRUE(Write({{"-md", "Plain", "media-type=stationery"}, {"-copies", "2"}}, &strMessages,
-                    &strError))
+  ASSERT_TRUE(
+      Write({{"-md", "Plain", "media-type=stationery"}, {"-copies", "2"}}, &strMessages, &strError))
       << strError;
   EXPECT_EQ(ReadFile(m_dir.File("arguments")),
             "-rcfile " + m_dir.File("job-settings") + " -md Plain -copies 2\n");

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "program_messages.h"
 #include "tool_sandbox.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace {
 
@@ -144,8 +147,7 @@ TEST(FunctionListFileTest, SampleModelEnablesEveryItemAndItsRanges) {
 TEST(FunctionListFileTest, MissingFileIsReportedWithItsPath) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(ReadFunctionList("/nonexistent/vxXfunc", GetProgramRcInfo()), 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: /nonexistent/vxXfunc :cannot open file !!\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), CannotOpenMessage("/nonexistent/vxXfunc"));
 }
 
 TEST(FunctionListFileTest, OverlongLineIsReadInPieces) {

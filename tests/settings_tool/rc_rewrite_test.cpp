@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "program_messages.h"
 #include "rc_writer.h"
 #include "tool_sandbox.h"
 #include "vxfiletool.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace {
 
@@ -127,7 +130,7 @@ TEST_F(RewriteTest, BackupNameTakenByADirectoryFails) {
 
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"});
   EXPECT_EQ(stRun.Status(), 1);
-  EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
+  EXPECT_EQ(stRun.sErr, CannotOpenMessage("./VX100/inf/vxVX100rc.old"));
   EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(InodeOf(m_strRc), nInode);
   EXPECT_EQ(ListDir(m_strInf),
@@ -143,7 +146,7 @@ TEST_F(RewriteTest, DirectoryWithoutWriteAccessFails) {
 
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"}, stOptions);
   EXPECT_EQ(stRun.Status(), 1);
-  EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc.old :cannot open file !!\n");
+  EXPECT_EQ(stRun.sErr, CannotOpenMessage("./VX100/inf/vxVX100rc.old"));
   EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(ListDir(m_strInf), kModelFiles);
 }
@@ -156,7 +159,7 @@ TEST_F(RewriteTest, WriteErrorKeepsThePreviousFile) {
 
   const RunResult stRun = m_sandbox.Run("VX100", {"-copies", "2"}, stOptions);
   EXPECT_EQ(stRun.Status(), 1);
-  EXPECT_EQ(stRun.sErr, "Error: ./VX100/inf/vxVX100rc :cannot open file !!\n");
+  EXPECT_EQ(stRun.sErr, CannotOpenMessage("./VX100/inf/vxVX100rc"));
   EXPECT_EQ(ReadFileOrMissing(m_strRc), SampleFile("vxVX100rc"));
   EXPECT_EQ(InodeOf(m_strRc), nInode);
   EXPECT_EQ(ListDir(m_strInf), kModelFiles);

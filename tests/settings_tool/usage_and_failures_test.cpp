@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "paramset_run.h"
+#include "program_messages.h"
 #include "tool_sandbox.h"
+
+using pwgtest::CannotOpenMessage;
 
 namespace {
 
@@ -189,8 +192,8 @@ TEST(InstalledProgramTest, LooksForModelsUnderOptKelvanePrinters) {
   sandbox.Link(strModel, PARAMSET_INSTALLED_PROGRAM);
   const RunResult stRun = sandbox.Run(strModel, {});
   EXPECT_EQ(stRun.Status(), 1);
-  EXPECT_EQ(stRun.sErr, "Error: /opt/kelvane/Printers/" + strModel + "/inf/vx" + strModel +
-                            "func :cannot open file !!\n");
+  EXPECT_EQ(stRun.sErr,
+            CannotOpenMessage("/opt/kelvane/Printers/" + strModel + "/inf/vx" + strModel + "func"));
   EXPECT_EQ(stRun.sOut, "");
 }
 
@@ -234,7 +237,7 @@ std::vector<FailureCase> FailureCases() {
        {},
        1,
        "",
-       "Error: .//paramset_VX100/inf/vx/paramset_VX100func :cannot open file !!\n"},
+       CannotOpenMessage(".//paramset_VX100/inf/vx/paramset_VX100func")},
       {"EmptyModelName",
        pszFunc,
        pszRc,
@@ -242,7 +245,7 @@ std::vector<FailureCase> FailureCases() {
        {},
        1,
        "",
-       "Error: .//inf/vxfunc :cannot open file !!\n"},
+       CannotOpenMessage(".//inf/vxfunc")},
       {"NoFunctionList",
        nullptr,
        pszRc,
@@ -250,7 +253,7 @@ std::vector<FailureCase> FailureCases() {
        {},
        1,
        "",
-       "Error: ./VX100/inf/vxVX100func :cannot open file !!\n"},
+       CannotOpenMessage("./VX100/inf/vxVX100func")},
       {"NoFunctionListBeforeArgumentCount",
        nullptr,
        pszRc,
@@ -258,7 +261,7 @@ std::vector<FailureCase> FailureCases() {
        {"-md"},
        1,
        "",
-       "Error: ./VX100/inf/vxVX100func :cannot open file !!\n"},
+       CannotOpenMessage("./VX100/inf/vxVX100func")},
       {"NoSettingsFile",
        pszFunc,
        nullptr,
@@ -266,7 +269,7 @@ std::vector<FailureCase> FailureCases() {
        {},
        1,
        "",
-       "Error: ./VX100/inf/vxVX100rc :cannot open file !!\n"},
+       CannotOpenMessage("./VX100/inf/vxVX100rc")},
       {"NoRcFileNamed",
        pszFunc,
        pszRc,
@@ -274,7 +277,7 @@ std::vector<FailureCase> FailureCases() {
        {"-md", "Plain", "-rcfile", "nofile"},
        1,
        "",
-       "Error: nofile :cannot open file !!\n"},
+       CannotOpenMessage("nofile")},
       {"SettingsWithoutHeader",
        pszFunc,
        "MediaType=Plain\n",
@@ -324,7 +327,7 @@ std::vector<FailureCase> FailureCases() {
        {},
        1,
        "",
-       "Error: ./" + kLongestModel + "/inf/vx" + kLongestModel + "func :cannot open file !!\n"},
+       CannotOpenMessage("./" + kLongestModel + "/inf/vx" + kLongestModel + "func")},
       {"RcFilePathTooLongForItsBackup",
        pszFunc,
        pszRc,

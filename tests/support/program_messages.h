@@ -14,6 +14,28 @@ inline const std::string kReadyMessage = "INFO: The printer is ready to print.\n
 // pwgfilter's line when a page's pixels could not be read.
 inline const std::string kReadPixelsFailedMessage = "ERROR:   Reading pixels failed\n";
 
+// pwgfilter's line when it could not make its copy spool.
+inline const std::string kTempFileFailedMessage = "ERROR: Unable to create a temporay file\n";
+// pwgfilter's line when a page's band buffer could not be had.
+inline const std::string kInsufficientMemoryMessage = "ERROR: Insufficient memory!\n";
+
+// pwgfilter's line when the printer job could not be written, with the
+// cause as strerror words it.
+inline std::string WritingFailedMessage(const std::string& sCause) {
+  return "ERROR: Writing the printer job failed: " + sCause + "\n";
+}
+
+// pwgfilter's line when a page of the printer job could not be made.
+inline std::string MakingFailedMessage(const std::string& sCause) {
+  return "ERROR: Making the printer job failed: " + sCause + "\n";
+}
+
+// What the job runners say of an option/value pair the model's function
+// list refuses (without a line prefix or newline).
+inline std::string RefusedPairMessage(const std::string& sPair, const std::string& sModel) {
+  return sPair + " is refused by the function list of the " + sModel;
+}
+
 // "Error: <name> :cannot open file !!" and its newline (error code 1).
 inline std::string CannotOpenMessage(const std::string& sName) {
   return "Error: " + sName + " :cannot open file !!\n";
