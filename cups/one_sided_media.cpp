@@ -1,7 +1,7 @@
-// Which sizes and media types are envelopes. The standard PPD names of
-// envelope sizes begin with "Env" (EnvDL, EnvC5, Env10, EnvC6, ...), the
-// convention CUPS and the PPD specification's size names follow; the model's
-// envelope media types are listed.
+// Which sizes and media types are envelopes. A size is an envelope when its
+// standard PPD name begins with "Env" (EnvDL, EnvC5, Env10, EnvC6, ...), as
+// the PPD size names CUPS uses do; the model's envelope media types are
+// listed.
 #include "one_sided_media.h"
 
 #include <algorithm>
