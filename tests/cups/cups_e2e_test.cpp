@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <set>
 
 #include "cups_server.h"
@@ -404,6 +405,13 @@ TEST_F(CupsQueueTest, RefusedAndBadValues) {
   EXPECT_EQ(m_server.ErrorLog().find("Error: -"), std::string::npos) << m_server.ErrorLog();
 }
 
+// True when the PIN stands in sText as a value of its own, not as four
+// digits inside another value (a job's UUID may hold them).
+bool ShowsPin(const std::string& sText) {
+  static const std::regex kPin("(^|[^0-9A-Za-z])4711($|[^0-9A-Za-z])");
+  return std::regex_search(sText, kPin);
+}
+
 // The PIN of a private job goes to the printer and to no other user:
 // job-password is never returned by the scheduler, while the older
 // VXHoldKey is listed to anyone (and the filter warns about it).
@@ -419,9 +427,9 @@ TEST_F(CupsQueueTest, PinIsHiddenFromOtherUsers) {
     EXPECT_EQ(view.Status(), 0) << view.sOut << view.sErr;
     EXPECT_NE(view.sOut.find("job-id (integer) = " + std::to_string(nJob)), std::string::npos)
         << view.sOut;
-    EXPECT_EQ(view.sOut.find("4711"), std::string::npos) << view.sOut;
+    EXPECT_FALSE(ShowsPin(view.sOut)) << view.sOut;
   }
-  EXPECT_EQ(m_server.ErrorLog().find("4711"), std::string::npos);
+  EXPECT_FALSE(ShowsPin(m_server.ErrorLog()));
   const int nOldJob = Print({"-o", "VXHoldKey=Custom.4711"}, m_strPdf, IPP_JSTATE_COMPLETED);
   EXPECT_NE(JobAttributesAs("nobody", nOldJob).sOut.find("Custom.4711"), std::string::npos);
   EXPECT_NE(m_server.ErrorLog().find("[Job " + std::to_string(nOldJob) +
